@@ -1,0 +1,64 @@
+#include "app/main_loop.h"
+
+#include "engine/wke_binding.h"
+#include "tabs/tab_set.h"
+#include "ui/control_ids.h"
+#include "ui/main_window.h"
+
+#include <commctrl.h>
+#include <clocale>
+
+std::string DefaultCaption;
+HINSTANCE ModuleHandle = nullptr;
+
+namespace {
+
+constexpr DWORD kAllControlClassesButLinks = 0x7FFF;   // ICC_LISTVIEW_CLASSES .. ICC_STANDARD_CLASSES
+
+void InitialiseCommonControls()
+{
+    INITCOMMONCONTROLSEX classes = {};
+    classes.dwSize = sizeof classes;
+    classes.dwICC = kAllControlClassesButLinks;
+    InitCommonControlsEx(&classes);
+}
+
+}  // namespace
+
+int RunPelitravion()
+{
+    // The engine's texts are converted into this locale's code page.
+    std::setlocale(LC_CTYPE, "");
+    ModuleHandle = GetModuleHandleA(nullptr);
+    InitialiseCommonControls();
+    AssignControlIDs();
+    MainLoop();
+    return 0;
+}
+
+void ProcessLoopMessage(const MSG& message)
+{
+    // The press, not the release, closes a tab; the press is still
+    // dispatched afterwards.
+    if (message.message == WM_LBUTTONDOWN) {
+        std::int32_t index = FindCloseButton(CloseButtons, TabCount, message.hwnd);
+        if (index >= 0)
+            clsWKE.CloseTab(index);
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+void MainLoop()
+{
+    CloseButtons.assign(1, nullptr);
+    DefaultCaption = "Pelitravion";
+    // Before the window: creating it attaches the tab set, which does
+    // nothing while the engine is not ready.
+    LoadWKE();
+    CreateMainWindow();
+
+    MSG message = {};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        ProcessLoopMessage(message);
+}

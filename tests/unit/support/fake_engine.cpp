@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "tests/unit/support/fake_engine.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
+FakeEngine* FakeEngine::active = nullptr;
+
+namespace {
+
+void Record(const char* name, std::vector<std::uint32_t> arguments = {}, std::string text = {})
+{
+    if (FakeEngine::active)
+        FakeEngine::active->calls.emplace_back(name, std::move(arguments), std::move(text));
+}
+
+std::uint32_t Handle(HWND window) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)); }
+
+extern "C" {
+
+void __cdecl FakeInit() { Record("wkeInit"); }
+
+WebView __cdecl FakeCreateWebWindow(std::int32_t kind, HWND parent, std::int32_t x, std::int32_t y,
+                                    std::int32_t width, std::int32_t height)
+{
+    Record("wkeCreateWebWindow", {std::uint32_t(kind), Handle(parent), std::uint32_t(x), std::uint32_t(y),
+                                  std::uint32_t(width), std::uint32_t(height)});
+    FakeEngine* engine = FakeEngine::active;
+    if (!engine || engine->viewsToCreate.empty())
+        return 0;
+    WebView view = engine->viewsToCreate.front();
+    engine->viewsToCreate.pop_front();
+    return view;
+}
+
+void __cdecl FakeDestroyWebWindow(WebView view) { Record("wkeDestroyWebWindow", {view}); }
+
+HWND __cdecl FakeGetWindowHandle(WebView view)
+{
+    Record("wkeGetWindowHandle", {view});
+    FakeEngine* engine = FakeEngine::active;
+    if (!engine)
+        return nullptr;
+    auto found = engine->viewWindows.find(view);
+    return found == engine->viewWindows.end() ? nullptr : found->second;
+}
+
+void __cdecl FakeLoadURL(WebView view, const char* url) { Record("wkeLoadURL", {view}, url ? url : ""); }
+void __cdecl FakeShowWindow(WebView view, std::int32_t show) { Record("wkeShowWindow", {view, std::uint32_t(show)}); }
+
+const char* __cdecl FakeGetString(EngineString text)
+{
+    Record("wkeGetString", {text});
+    return reinterpret_cast<const char*>(text);
+}
+
+const char* __cdecl FakeGetURL(WebView view)
+{
+    Record("wkeGetURL", {view});
+    FakeEngine* engine = FakeEngine::active;
+    if (!engine)
+        return nullptr;
+    auto found = engine->urls.find(view);
+    return found == engine->urls.end() ? "" : found->second;
+}
+
+WkeBool __cdecl FakeIsLoadComplete(WebView view)
+{
+    Record("wkeIsLoadComplete", {view});
+    return FakeEngine::active ? FakeEngine::active->loadComplete : 1;
+}
+
+WkeBool __cdecl FakeCanGoBack(WebView view)
+{
+    Record("wkeCanGoBack", {view});
+    return FakeEngine::active ? FakeEngine::active->canGoBack : 0;
+}
+
+WkeBool __cdecl FakeCanGoForward(WebView view)
+{
+    Record("wkeCanGoForward", {view});
+    return FakeEngine::active ? FakeEngine::active->canGoForward : 0;
+}
+
+void __cdecl FakeStopLoading(WebView view) { Record("wkeStopLoading", {view}); }
+void __cdecl FakeReload(WebView view) { Record("wkeReload", {view}); }
+void __cdecl FakeGoBack(WebView view) { Record("wkeGoBack", {view}); }
+void __cdecl FakeGoForward(WebView view) { Record("wkeGoForward", {view}); }
+
+void __cdecl FakeOnTitleChanged(WebView view, WkeTitleChangedHandler handler, std::uint32_t param)
+{
+    Record("wkeOnTitleChanged", {view, param});
+    if (FakeEngine::active)
+        FakeEngine::active->titleHandler = handler;
+}
+
+void __cdecl FakeOnCreateView(WebView view, WkeCreateViewHandler handler, std::uint32_t param)
+{
+    Record("wkeOnCreateView", {view, param});
+    if (FakeEngine::active)
+        FakeEngine::active->createViewHandler = handler;
+}
+
+void __cdecl FakeOnURLChanged2(WebView view, WkeURLChangedHandler handler, std::uint32_t param)
+{
+    Record("wkeOnURLChanged2", {view, param});
+    if (FakeEngine::active)
+        FakeEngine::active->urlHandler = handler;
+}
+
+}  // extern "C"
+
+std::string Describe(const EngineCall* call)
+{
+    if (!call)
+        return "-";
+    std::ostringstream text;
+    text << *call;
+    return text.str();
+}
+
+}  // namespace
+
+bool EngineCall::operator==(const EngineCall& other) const
+{
+    return name == other.name && arguments == other.arguments && text == other.text;
+}
+
+std::ostream& operator<<(std::ostream& out, const EngineCall& call)
+{
+    out << call.name;
+    for (std::uint32_t argument : call.arguments)
+        out << ' ' << argument;
+    if (!call.text.empty())
+        out << " \"" << call.text << '"';
+    return out;
+}
+
+FakeEngine::FakeEngine()
+{
+    active = this;
+    WKEApi.wkeInit = FakeInit;
+    WKEApi.wkeCreateWebWindow = FakeCreateWebWindow;
+    WKEApi.wkeDestroyWebWindow = FakeDestroyWebWindow;
+    WKEApi.wkeGetWindowHandle = FakeGetWindowHandle;
+    WKEApi.wkeLoadURL = FakeLoadURL;
+    WKEApi.wkeShowWindow = FakeShowWindow;
+    WKEApi.wkeGetString = FakeGetString;
+    WKEApi.wkeGetURL = FakeGetURL;
+    WKEApi.wkeIsLoadComplete = FakeIsLoadComplete;
+    WKEApi.wkeCanGoBack = FakeCanGoBack;
+    WKEApi.wkeCanGoForward = FakeCanGoForward;
+    WKEApi.wkeStopLoading = FakeStopLoading;
+    WKEApi.wkeReload = FakeReload;
+    WKEApi.wkeGoBack = FakeGoBack;
+    WKEApi.wkeGoForward = FakeGoForward;
+    WKEApi.wkeOnTitleChanged = FakeOnTitleChanged;
+    WKEApi.wkeOnCreateView = FakeOnCreateView;
+    WKEApi.wkeOnURLChanged2 = FakeOnURLChanged2;
+    WKEReady = 1;
+}
+
+FakeEngine::~FakeEngine()
+{
+    WKEReady = 0;
+    WKEApi = WkeEntryPoints{};
+    active = nullptr;
+}
+
+EngineString FakeEngine::MakeString(const char* utf8)
+{
+    strings_.push_back(utf8);
+    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(utf8));
+}
+
+::testing::AssertionResult CallsMatch(const std::vector<EngineCall>& actual,
+                                      const std::vector<EngineCall>& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    std::ostringstream report;
+    report << "engine calls differ (expected | actual):\n";
+    std::size_t rows = std::max(actual.size(), expected.size());
+    for (std::size_t row = 0; row < rows; ++row) {
+        const EngineCall* wanted = row < expected.size() ? &expected[row] : nullptr;
+        const EngineCall* seen = row < actual.size() ? &actual[row] : nullptr;
+        bool same = wanted && seen && *wanted == *seen;
+        report << (same ? "  " : "* ") << std::setw(3) << row + 1 << "  " << std::left << std::setw(44)
+               << Describe(wanted) << std::right << " | " << Describe(seen) << '\n';
+    }
+    return ::testing::AssertionFailure() << report.str();
+}

@@ -1,0 +1,62 @@
+// A fake engine for in-process tests: it fills the entry-point table with
+// functions of its own, records every call with its arguments, and answers
+// as the test tells it.
+#pragma once
+
+#include "engine/wke_binding.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct EngineCall {
+    std::string name;
+    std::vector<std::uint32_t> arguments;
+    std::string text;   // the address of wkeLoadURL, byte for byte
+
+    EngineCall(std::string callName, std::vector<std::uint32_t> callArguments = {}, std::string callText = {})
+        : name(std::move(callName)), arguments(std::move(callArguments)), text(std::move(callText)) {}
+    bool operator==(const EngineCall& other) const;
+};
+
+std::ostream& operator<<(std::ostream& out, const EngineCall& call);
+
+class FakeEngine {
+public:
+    // Installs the fake into the table and sets WKEReady; the destructor
+    // empties the table and clears the flag again.
+    FakeEngine();
+    ~FakeEngine();
+    FakeEngine(const FakeEngine&) = delete;
+    FakeEngine& operator=(const FakeEngine&) = delete;
+
+    // Answers.
+    WkeBool loadComplete = 1;
+    WkeBool canGoBack = 0;
+    WkeBool canGoForward = 0;
+    std::deque<WebView> viewsToCreate;                 // next answers of wkeCreateWebWindow
+    std::map<WebView, HWND> viewWindows;              // answers of wkeGetWindowHandle
+    std::map<WebView, const char*> urls;              // answers of wkeGetURL (UTF-8, may be null)
+    // An EngineString handed to the browser; wkeGetString answers its text.
+    EngineString MakeString(const char* utf8);
+
+    // What the browser did.
+    std::vector<EngineCall> calls;
+    WkeTitleChangedHandler titleHandler = nullptr;
+    WkeURLChangedHandler urlHandler = nullptr;
+    WkeCreateViewHandler createViewHandler = nullptr;
+
+    static FakeEngine* active;
+
+private:
+    std::vector<const char*> strings_;
+};
+
+// Compares the recorded calls with the expected ones; on a mismatch the
+// failure lists both sequences side by side, numbered.
+::testing::AssertionResult CallsMatch(const std::vector<EngineCall>& actual,
+                                      const std::vector<EngineCall>& expected);
+#define EXPECT_CALLS(engine, ...) EXPECT_TRUE(CallsMatch((engine).calls, std::vector<EngineCall>(__VA_ARGS__)))
