@@ -1,0 +1,216 @@
+#include "tests/program/support/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
+
+std::string FolderOfThisProgram()
+{
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+// bin\program\program_tests.exe beside bin\Pelitravion.exe and
+// bin\probes\<name>\node.dll.
+std::string BinFolder()
+{
+    std::string folder = FolderOfThisProgram();
+    folder.pop_back();
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = folder + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveFolder(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// A folder of the test's own under bin\program\runs.
+std::string FreshRunFolder()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string runs = FolderOfThisProgram() + "runs";
+    CreateDirectoryA(runs.c_str(), nullptr);
+    std::string folder = runs + "\\" + test->test_suite_name() + "." + test->name();
+    RemoveFolder(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+void CopyEngine(const std::string& engine, const std::string& folder)
+{
+    if (engine.empty())
+        return;
+    std::string source = BinFolder() + "probes\\" + engine + "\\node.dll";
+    EXPECT_TRUE(CopyFileA(source.c_str(), (folder + "\\node.dll").c_str(), FALSE)) << source;
+}
+
+struct FindMainWindow {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchMainWindow(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<FindMainWindow*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[128] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->processId && lstrcmpA(className, kMainWindowClass) == 0 && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND RunningProgram::WaitForMainWindow(DWORD timeoutMs) const
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        FindMainWindow search = {processId, nullptr};
+        EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        if (WaitForSingleObject(process, 20) == WAIT_OBJECT_0 || GetTickCount() - start > timeoutMs)
+            return nullptr;
+    }
+}
+
+ProgramResult RunProgram(const ProgramRun& run)
+{
+    ProgramResult result;
+    std::string folder = FreshRunFolder();
+    std::string programFolder = folder + "\\app";
+    std::string currentFolder = folder + "\\cwd";
+    CreateDirectoryA(programFolder.c_str(), nullptr);
+    CreateDirectoryA(currentFolder.c_str(), nullptr);
+    std::string program = programFolder + "\\Pelitravion.exe";
+    EXPECT_TRUE(CopyFileA((BinFolder() + "Pelitravion.exe").c_str(), program.c_str(), FALSE));
+    CopyEngine(run.engine, programFolder);
+    CopyEngine(run.plantedEngine, currentFolder);
+
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE outputRead = nullptr;
+    HANDLE outputWrite = nullptr;
+    CreatePipe(&outputRead, &outputWrite, &inheritable, 0);
+    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = run.withStandardOutput ? outputWrite : nullptr;
+    startup.hStdError = nullptr;
+    std::string commandLine = "\"" + program + "\"" + (run.commandLineTail.empty() ? "" : " " + run.commandLineTail);
+    PROCESS_INFORMATION started = {};
+    BOOL created = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  currentFolder.c_str(), &startup, &started);
+    CloseHandle(outputWrite);
+    EXPECT_TRUE(created) << "could not start " << program << ": error " << GetLastError();
+    if (!created) {
+        CloseHandle(outputRead);
+        return result;
+    }
+
+    // The pipe is drained beside the test, so a talkative program never
+    // blocks on a full pipe.
+    std::thread reader([&] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(outputRead, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            result.output.append(buffer, got);
+    });
+
+    RunningProgram running;
+    running.processId = started.dwProcessId;
+    running.process = started.hProcess;
+    if (run.drive)
+        run.drive(running);
+
+    if (WaitForSingleObject(started.hProcess, run.deadlineMs) == WAIT_OBJECT_0) {
+        result.ended = true;
+        GetExitCodeProcess(started.hProcess, &result.exitCode);
+    } else {
+        TerminateProcess(started.hProcess, 99);
+        WaitForSingleObject(started.hProcess, 5000);
+    }
+    reader.join();
+    CloseHandle(outputRead);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+
+    result.engineLog = ReadWholeFile(programFolder + "\\probe.log");
+    result.plantedEngineLoaded = FileExists(currentFolder + "\\probe.log");
+    return result;
+}
+
+void CloseByWindowMessage(RunningProgram& program)
+{
+    HWND window = program.WaitForMainWindow();
+    ASSERT_NE(window, nullptr) << "the main window did not appear";
+    PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void CloseBySystemCommand(RunningProgram& program)
+{
+    HWND window = program.WaitForMainWindow();
+    ASSERT_NE(window, nullptr) << "the main window did not appear";
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+std::vector<std::string> LogLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find("\r\n", start);
+        if (end == std::string::npos)
+            end = log.size();
+        lines.push_back(log.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds Pelitravion and runs every test under the build's own Wine bench,
+# ending in CTest's summary.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${PELITRAVION_BUILD:-$top/build}
+
+"$top/tools/install-deps.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$build"
+
+"$top/tests/bench/bench.sh" up "$build"
+trap '"$top/tests/bench/bench.sh" down "$build"' EXIT
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
