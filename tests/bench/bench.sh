@@ -66,7 +66,12 @@ up)
     # The first program of a server starts Wine's own services, which then
     # outlive it holding its standard streams; start them here with none,
     # so no test's output pipe is kept open after the test has ended.
+    # Its desktop process likewise, with one window made and destroyed.
     LC_ALL=zh_CN.UTF-8 setsid wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+    if [ -f "$bench/bench_warm_up.exe" ]; then
+        LC_ALL=zh_CN.UTF-8 DISPLAY=$(cat "$bench/display") setsid wine "$bench/bench_warm_up.exe" \
+            </dev/null >/dev/null 2>&1 || echo "bench: no window could be made on the display" >&2
+    fi
     echo "bench: prefix $WINEPREFIX, display $(cat "$bench/display")"
     ;;
 down)
