@@ -61,6 +61,10 @@ up)
     mkdir -p "$bench"
     make_prefix || exit 1
     start_display || exit 1
+    # Wine's desktop process takes its display from the program that starts
+    # it: every program started here must see the bench's display.
+    DISPLAY=$(cat "$bench/display")
+    export DISPLAY
     # A persistent server saves most of each Wine start.
     setsid wineserver -p </dev/null >/dev/null 2>&1
     # The first program of a server starts Wine's own services, which then
@@ -69,7 +73,7 @@ up)
     # Its desktop process likewise, with one window made and destroyed.
     LC_ALL=zh_CN.UTF-8 setsid wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
     if [ -f "$bench/bench_warm_up.exe" ]; then
-        LC_ALL=zh_CN.UTF-8 DISPLAY=$(cat "$bench/display") setsid wine "$bench/bench_warm_up.exe" \
+        LC_ALL=zh_CN.UTF-8 setsid wine "$bench/bench_warm_up.exe" \
             </dev/null >/dev/null 2>&1 || echo "bench: no window could be made on the display" >&2
     fi
     echo "bench: prefix $WINEPREFIX, display $(cat "$bench/display")"
