@@ -17,6 +17,12 @@ std::int32_t FindCloseButton(const std::vector<HWND>& closeButtons, std::int32_t
     return -1;
 }
 
+void TabSet::LoadURL(const std::string&)
+{
+    if (WKEReady == 0)
+        return;
+}
+
 void TabSet::CloseTab(std::int32_t index)
 {
     if (WKEReady == 0 || index < 0 || index >= TabCount)

@@ -26,6 +26,8 @@ public:
     std::vector<WebView> Views;
     std::vector<HWND> ViewWindows;
 
+    // Loads an address into the current tab, or into a new one.
+    void LoadURL(const std::string& address);
     // Closes the tab at index; an index outside the open tabs is ignored.
     void CloseTab(std::int32_t index);
     // Destroys every tab's windows and clears WKEReady.

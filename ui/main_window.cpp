@@ -4,11 +4,10 @@
 #include "app/trace.h"
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
+#include "ui/controls.h"
 #include "ui/support/scaling.h"
 
 #include <cstdlib>
-
-HWND MainWindowHandle = nullptr;
 
 namespace {
 

@@ -15,5 +15,3 @@ LRESULT CALLBACK FRMBROWSER_WNDPROC(HWND window, UINT message, WPARAM wParam, LP
 // Hides the window, disposes of the tabs, releases the engine and ends the
 // process with status 0.
 std::int32_t FRMBROWSER_WM_DESTROY(HWND window);
-
-extern HWND MainWindowHandle;

@@ -1,33 +1,61 @@
 #!/usr/bin/env bash
-# The Wine test bench of one build folder: a Wine prefix of its own, a
-# persistent wineserver for it and, when there is no X display, an Xvfb of
-# its own. Only processes started here are ever stopped here.
+# The Wine test bench of one build folder: Wine prefixes of its own (one at
+# 96 DPI, copies at 120 and 144 DPI), a persistent wineserver for each and,
+# when there is no X display, an Xvfb of its own. Only processes started
+# here are ever stopped here.
 #
 #   bench.sh up   BUILD_DIR   create what is missing and start the servers
 #   bench.sh down BUILD_DIR   stop what "up" started
+#
+# tests/bench/wine-run.sh.in runs a program in the prefix of the DPI named
+# by PELITRAVION_DPI (96 when unset).
 set -u
 action=${1:?usage: bench.sh up|down BUILD_DIR}
 build=$(cd "${2:?usage: bench.sh up|down BUILD_DIR}" && pwd)
 bench="$build/wine-bench"
-export WINEPREFIX="$bench/prefix"
+dpis="96 120 144"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+prefix_of() { [ "$1" = 96 ] && echo "$bench/prefix" || echo "$bench/prefix-$1"; }
 
-wine_reg() { LC_ALL=zh_CN.UTF-8 wine reg add "$@" /f >/dev/null 2>&1; }
+in_prefix() {
+    local dpi=$1
+    shift
+    WINEPREFIX=$(prefix_of "$dpi") LC_ALL=zh_CN.UTF-8 "$@"
+}
 
-make_prefix() {
-    [ -f "$WINEPREFIX/system.reg" ] && [ -f "$bench/prefix.ready" ] && return 0
-    rm -rf "$WINEPREFIX" "$bench/prefix.ready"
-    mkdir -p "$bench"
-    wineboot -i >/dev/null 2>&1
-    # Without a window manager every hidden or destroyed top-level window
-    # waits two seconds for one; unmanaged windows do not.
-    wine_reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
-    wine_reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96
-    wineserver -w
-    touch "$bench/prefix.ready"
+wine_reg() {
+    local dpi=$1
+    shift
+    in_prefix "$dpi" wine reg add "$@" /f >/dev/null 2>&1
+}
+
+make_prefixes() {
+    local base
+    base=$(prefix_of 96)
+    if ! [ -f "$base/system.reg" ] || ! [ -f "$bench/prefix.ready" ]; then
+        rm -rf "$bench"/prefix* "$bench"/*.ready
+        mkdir -p "$bench"
+        in_prefix 96 wineboot -i >/dev/null 2>&1
+        # Without a window manager every hidden or destroyed top-level
+        # window waits two seconds for one; unmanaged windows do not.
+        wine_reg 96 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
+        wine_reg 96 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96
+        in_prefix 96 wineserver -w
+        touch "$bench/prefix.ready"
+    fi
+    local dpi
+    for dpi in $dpis; do
+        [ "$dpi" = 96 ] && continue
+        [ -f "$bench/prefix-$dpi.ready" ] && continue
+        rm -rf "$(prefix_of "$dpi")"
+        cp -a "$base" "$(prefix_of "$dpi")"
+        wine_reg "$dpi" 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+        in_prefix "$dpi" wineserver -w
+        touch "$bench/prefix-$dpi.ready"
+    done
 }
 
 free_display() {
@@ -56,30 +84,35 @@ start_display() {
     echo ":$n" > "$bench/display"
 }
 
+start_server() {
+    local dpi=$1
+    # A persistent server saves most of each Wine start.
+    in_prefix "$dpi" setsid wineserver -p </dev/null >/dev/null 2>&1
+    # The first program of a server starts Wine's own services and its
+    # desktop process, which then outlive it holding its standard streams:
+    # start them here with none, so no test's output pipe stays open after
+    # the test has ended, and so tests do not race to start them.
+    in_prefix "$dpi" setsid wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+    if [ -f "$bench/bench_warm_up.exe" ]; then
+        in_prefix "$dpi" setsid wine "$bench/bench_warm_up.exe" </dev/null >/dev/null 2>&1 ||
+            echo "bench: no window could be made on the display at $dpi DPI" >&2
+    fi
+}
+
 case "$action" in
 up)
     mkdir -p "$bench"
-    make_prefix || exit 1
+    make_prefixes || exit 1
     start_display || exit 1
     # Wine's desktop process takes its display from the program that starts
     # it: every program started here must see the bench's display.
     DISPLAY=$(cat "$bench/display")
     export DISPLAY
-    # A persistent server saves most of each Wine start.
-    setsid wineserver -p </dev/null >/dev/null 2>&1
-    # The first program of a server starts Wine's own services, which then
-    # outlive it holding its standard streams; start them here with none,
-    # so no test's output pipe is kept open after the test has ended.
-    # Its desktop process likewise, with one window made and destroyed.
-    LC_ALL=zh_CN.UTF-8 setsid wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
-    if [ -f "$bench/bench_warm_up.exe" ]; then
-        LC_ALL=zh_CN.UTF-8 setsid wine "$bench/bench_warm_up.exe" \
-            </dev/null >/dev/null 2>&1 || echo "bench: no window could be made on the display" >&2
-    fi
-    echo "bench: prefix $WINEPREFIX, display $(cat "$bench/display")"
+    for dpi in $dpis; do start_server "$dpi"; done
+    echo "bench: prefixes in $bench at $dpis DPI, display $DISPLAY"
     ;;
 down)
-    wineserver -k >/dev/null 2>&1
+    for dpi in $dpis; do in_prefix "$dpi" wineserver -k >/dev/null 2>&1; done
     if [ -f "$bench/xvfb.pid" ]; then
         kill "$(cat "$bench/xvfb.pid")" 2>/dev/null
         rm -f "$bench/xvfb.pid"

@@ -1,0 +1,72 @@
+#include "ui/control_proc.h"
+
+#include "ui/control_ids.h"
+#include "ui/handlers.h"
+#include "ui/support/control_data.h"
+
+namespace {
+
+// Releases the record with its brush and font and gives the control its own
+// procedure back before that procedure sees the WM_DESTROY.
+LRESULT OnControlDestroy(HWND window, ControlData* record, WPARAM wParam, LPARAM lParam)
+{
+    if (record == nullptr)
+        return 0;
+    if (record->BackBrush != nullptr)
+        DeleteObject(record->BackBrush);   // harmless for a system colour brush
+    if (record->FontHandle != nullptr)
+        DeleteObject(record->FontHandle);
+    WNDPROC oldProcedure = record->OldWndProc;
+    FreeControlData(record);
+    RemovePropA(window, kControlDataProperty);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProcedure));
+    CallWindowProcA(oldProcedure, window, WM_DESTROY, wParam, lParam);
+    return 0;
+}
+
+HWND FormOfControl(HWND control)
+{
+    HWND parent = GetParent(control);
+    if (parent != nullptr && (GetWindowLongA(parent, GWL_STYLE) & WS_CHILD))
+        parent = GetParent(parent);
+    return parent;
+}
+
+// Sets the edit selection before the control's own focus handling runs and
+// remembers the control in its form's record.
+void OnControlSetFocus(HWND window, const ControlData* record)
+{
+    if (record == nullptr)
+        return;
+    if (record->SelectAllOnFocus != 0)
+        SendMessageA(window, EM_SETSEL, 0, -1);
+    else
+        SendMessageA(window, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    if (ControlData* formRecord = GetControlData(FormOfControl(window)))
+        formRecord->FocusControl = window;
+}
+
+}  // namespace
+
+LRESULT CALLBACK FRMBROWSER_CONTROLPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ControlData* record = GetControlData(window);
+    if (message == WM_DESTROY)
+        return OnControlDestroy(window, record, wParam, lParam);
+    if (message == WM_SETFOCUS)
+        OnControlSetFocus(window, record);
+
+    int id = GetDlgCtrlID(window);
+    HWND parent = GetParent(window);
+    if (message == WM_KEYUP && id == ID_ADDRESS) {
+        if (std::int32_t result = FRMBROWSER_ADDRESSBOX_WM_KEYUP(parent, window, wParam, lParam))
+            return result;
+    }
+    if (id == ID_TABCONTROL1) {
+        if (std::int32_t result = FRMBROWSER_TABCONTROL1_CUSTOM(parent, window, message, wParam, lParam))
+            return result;
+    }
+    if (record == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+    return CallWindowProcA(record->OldWndProc, window, message, wParam, lParam);
+}

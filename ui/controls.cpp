@@ -1,0 +1,227 @@
+#include "ui/controls.h"
+
+#include "ui/control_ids.h"
+#include "ui/support/control_data.h"
+#include "ui/support/scaling.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+HWND MainWindowHandle = nullptr;
+HWND ToolbarHandle = nullptr;
+std::int32_t ToolbarHeight = 0;
+HWND Command1Handle = nullptr;
+HWND AddressBoxHandle = nullptr;
+HWND GoButtonHandle = nullptr;
+HWND TabControlHandle = nullptr;
+
+const char kControlFontSpec[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA,9,0";
+
+const ControlDesign kControlDesigns[kDesignedControlCount] = {
+    {"Button", "Command1", &ID_COMMAND1, WS_CHILD | WS_TABSTOP | BS_NOTIFY | BS_CENTER | BS_VCENTER, 0,
+     557, 58, 113, 108},
+    {"Edit", "", &ID_ADDRESS, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+     6, 6, 705, 32},
+    {"Button", "GO", &ID_GO, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_NOTIFY | BS_CENTER | BS_VCENTER, 0,
+     717, 6, 36, 32},
+    {"SysTabControl32", "", &ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_RAGGEDRIGHT, 0,
+     13, 45, 527, 359},
+};
+
+namespace {
+
+constexpr int kToolbarImageSize = 32;
+constexpr int kImageListInitial = 8;
+constexpr int kImageListGrowth = 1;
+constexpr DWORD kToolbarStyle =
+    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS;
+constexpr float kTabItemWidth = 40;
+constexpr float kTabItemHeight = 22;
+constexpr float kTabPadding = 4;
+constexpr int kTabTextCapacity = 260;
+
+struct ToolbarButtonDesign {
+    int* command;        // null for a separator
+    const char* icon;
+    const char* caption;  // GBK
+};
+
+const ToolbarButtonDesign kToolbarButtons[] = {
+    {&ID_TB_CLOSE, "IMAGE_TOOLBAR_CLOSE_32", "\xB9\xD8\xB1\xD5"},     // 关闭
+    {nullptr, nullptr, nullptr},
+    {&ID_TB_ADD, "IMAGE_TOOLBAR_ADD_32", "\xCC\xED\xBC\xD3"},         // 添加
+    {nullptr, nullptr, nullptr},
+    {&ID_TB_BACK, "IMAGE_BACK_32", "\xBA\xF3\xCD\xCB"},               // 后退
+    {&ID_TB_FORWARD, "IMAGE_FORWARD_32", "\xC7\xB0\xBD\xF8"},         // 前进
+    {&ID_TB_STOP, "IMAGE_STOP_32", "\xCD\xA3\xD6\xB9"},               // 停止
+    {&ID_TB_REFRESH, "IMAGE_REFRESH_32", "\xCB\xA2\xD0\xC2"},         // 刷新
+};
+constexpr int kToolbarButtonCount = sizeof kToolbarButtons / sizeof kToolbarButtons[0];
+
+HIMAGELIST CreateToolbarImageList()
+{
+    HIMAGELIST list = ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR32 | ILC_MASK,
+                                       kImageListInitial, kImageListGrowth);
+    ImageList_SetBkColor(list, CLR_NONE);
+    return list;
+}
+
+// Adds the icon to each list in the order normal, disabled, hot; the hot
+// list's index is the button's image. A missing icon gives -1.
+int AddButtonIcon(HINSTANCE instance, const char* iconName, HIMAGELIST const lists[3])
+{
+    int index = -1;
+    for (int list = 0; list < 3; ++list) {
+        HICON icon = static_cast<HICON>(
+            LoadImageA(instance, iconName, IMAGE_ICON, kToolbarImageSize, kToolbarImageSize, 0));
+        index = ImageList_ReplaceIcon(lists[list], -1, icon);
+        if (icon != nullptr)
+            DestroyIcon(icon);
+    }
+    return index;
+}
+
+HWND CreateToolbar(HWND mainWindow, HINSTANCE instance)
+{
+    HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", kToolbarStyle, 0, 0, 0, 0, mainWindow,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_TOOLBAR)), instance, nullptr);
+
+    HIMAGELIST lists[3] = {CreateToolbarImageList(), CreateToolbarImageList(), CreateToolbarImageList()};
+    std::vector<TBBUTTON> buttons(kToolbarButtonCount);
+    int captionIndex = 0;
+    for (int i = 0; i < kToolbarButtonCount; ++i) {
+        const ToolbarButtonDesign& design = kToolbarButtons[i];
+        TBBUTTON& button = buttons[i];
+        button = {};
+        button.fsState = TBSTATE_ENABLED;
+        if (design.command == nullptr) {
+            button.fsStyle = BTNS_SEP;
+            button.iString = -1;
+            continue;
+        }
+        button.idCommand = *design.command;
+        button.iBitmap = AddButtonIcon(instance, design.icon, lists);
+        button.fsStyle = BTNS_AUTOSIZE;
+        button.iString = captionIndex++;
+    }
+    std::string captions = ToolbarCaptionPool();
+
+    SendMessageA(toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELONG(kToolbarImageSize, kToolbarImageSize));
+    SendMessageA(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(lists[0]));
+    SendMessageA(toolbar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(lists[1]));
+    SendMessageA(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(lists[2]));
+    SendMessageA(toolbar, TB_ADDBUTTONSA, kToolbarButtonCount, reinterpret_cast<LPARAM>(buttons.data()));
+    SendMessageA(toolbar, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(captions.data()));
+    SendMessageA(toolbar, TB_AUTOSIZE, 0, 0);
+    return toolbar;
+}
+
+int WindowHeight(HWND window)
+{
+    RECT bounds = {};
+    GetWindowRect(window, &bounds);
+    return bounds.bottom - bounds.top;
+}
+
+HWND CreateDesignedControl(HWND mainWindow, HINSTANCE instance, const ControlDesign& design, int toolbarHeight)
+{
+    RECT place = ControlPixelRect(design, toolbarHeight);
+    HWND control = CreateWindowExA(design.extendedStyle, design.className, design.text, design.style, place.left,
+                                   place.top, place.right, place.bottom, mainWindow,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(*design.id)), instance, nullptr);
+    const ControlColours addressColours = {COLOR_WINDOWTEXT, COLOR_WINDOW};
+    bool isAddressBox = design.id == &ID_ADDRESS;
+    CreateControlData(control, kControlFontSpec, isAddressBox ? &addressColours : nullptr);
+    return control;
+}
+
+void PrepareAddressBox(HWND addressBox)
+{
+    SendMessageA(addressBox, EM_LIMITTEXT, 0, 0);
+    SendMessageA(addressBox, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    if (ControlData* record = GetControlData(addressBox))
+        record->SelectAllOnFocus = 0;
+}
+
+WORD LowWordOfPixels(float pixels) { return static_cast<WORD>(RoundHalfEven(pixels) & 0xFFFF); }
+
+void InsertPlaceholderTab(HWND tabControl, int index, const char* caption)
+{
+    char text[kTabTextCapacity] = {};
+    lstrcpynA(text, caption, kTabTextCapacity);
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = text;
+    item.lParam = 0;
+    SendMessageA(tabControl, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+}
+
+// The form design's three tabs, "Tab 1" selected, announced to the main
+// window as a selection change from a window without control ID.
+void PrepareTabControl(HWND mainWindow, HWND tabControl)
+{
+    SendMessageA(tabControl, TCM_SETITEMSIZE, 0,
+                 MAKELPARAM(LowWordOfPixels(DesignToPixelsX(kTabItemWidth)),
+                            LowWordOfPixels(DesignToPixelsY(kTabItemHeight))));
+    SendMessageA(tabControl, TCM_SETPADDING, 0,
+                 MAKELPARAM(LowWordOfPixels(DesignToPixelsX(kTabPadding)),
+                            LowWordOfPixels(DesignToPixelsY(kTabPadding))));
+    InsertPlaceholderTab(tabControl, 0, "Tab 1");
+    SendMessageA(tabControl, TCM_SETCURSEL, 0, 0);
+    InsertPlaceholderTab(tabControl, 1, "Tab 2");
+    InsertPlaceholderTab(tabControl, 2, "Tab 3");
+
+    for (UINT code : {static_cast<UINT>(TCN_SELCHANGING), static_cast<UINT>(TCN_SELCHANGE)}) {
+        NMHDR header = {};
+        header.hwndFrom = tabControl;
+        header.idFrom = 0;
+        header.code = code;
+        SendMessageA(mainWindow, WM_NOTIFY, ID_TABCONTROL1, reinterpret_cast<LPARAM>(&header));
+    }
+}
+
+}  // namespace
+
+std::string ToolbarCaptionPool()
+{
+    std::string pool;
+    for (const ToolbarButtonDesign& button : kToolbarButtons) {
+        if (button.caption == nullptr)
+            continue;
+        pool += button.caption;
+        pool += '\0';
+    }
+    pool += '\0';
+    return pool;
+}
+
+RECT ControlPixelRect(const ControlDesign& design, int toolbarHeight)
+{
+    RECT place;
+    place.left = RoundHalfEven(DesignToPixelsX(design.x));
+    place.top = RoundHalfEven(DesignToPixelsY(static_cast<float>(toolbarHeight) + design.yBelowToolbar));
+    place.right = RoundHalfEven(DesignToPixelsX(design.width));
+    place.bottom = RoundHalfEven(DesignToPixelsY(design.height));
+    return place;
+}
+
+void CreateMainWindowControls(HWND mainWindow)
+{
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE));
+    HWND toolbar = CreateToolbar(mainWindow, instance);
+    int toolbarHeight = WindowHeight(toolbar);
+
+    HWND* handles[kDesignedControlCount] = {&Command1Handle, &AddressBoxHandle, &GoButtonHandle, &TabControlHandle};
+    for (int i = 0; i < kDesignedControlCount; ++i) {
+        *handles[i] = CreateDesignedControl(mainWindow, instance, kControlDesigns[i], toolbarHeight);
+        if (handles[i] == &AddressBoxHandle)
+            PrepareAddressBox(AddressBoxHandle);
+    }
+    PrepareTabControl(mainWindow, TabControlHandle);
+    // The hidden Command1 holds the focus first, also when the window is
+    // first activated.
+    SetFocus(Command1Handle);
+}

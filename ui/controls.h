@@ -1,0 +1,48 @@
+// The controls of the main window: the toolbar, the hidden Command1, the
+// address box, the GO button and TabControl1, and the handles through which
+// the rest of the program reaches them.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+extern HWND MainWindowHandle;
+extern HWND ToolbarHandle;
+extern std::int32_t ToolbarHeight;
+extern HWND Command1Handle;
+extern HWND AddressBoxHandle;
+extern HWND GoButtonHandle;
+extern HWND TabControlHandle;
+
+// Every control's font.
+extern const char kControlFontSpec[];   // "微软雅黑,9,0" in GBK
+
+// Builds all controls inside mainWindow; runs once, during its WM_CREATE.
+void CreateMainWindowControls(HWND mainWindow);
+
+// The six button captions, each followed by a zero byte, and one zero more.
+std::string ToolbarCaptionPool();
+
+// A control's place and size in design units; y is the toolbar's pixel
+// height plus yBelowToolbar, converted as a design value too.
+struct ControlDesign {
+    const char* className;
+    const char* text;
+    int* id;
+    DWORD style;
+    DWORD extendedStyle;
+    float x;
+    float yBelowToolbar;
+    float width;
+    float height;
+};
+
+// In creation order: Command1, AddressBox, GoButton, TabControl1.
+constexpr int kDesignedControlCount = 4;
+extern const ControlDesign kControlDesigns[kDesignedControlCount];
+
+// The pixel rectangle of a design (left, top, width, height in the RECT's
+// four members) under the current scale factors.
+RECT ControlPixelRect(const ControlDesign& design, int toolbarHeight);

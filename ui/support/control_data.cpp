@@ -1,0 +1,97 @@
+#include "ui/support/control_data.h"
+
+#include "ui/control_proc.h"
+#include "ui/support/font_spec.h"
+
+
+const char kControlDataProperty[] = "FLY_PTR";
+
+namespace {
+
+constexpr int kClassNameCapacity = 260;
+
+bool IsEditControl(HWND window)
+{
+    char className[kClassNameCapacity] = {};
+    GetClassNameA(window, className, kClassNameCapacity);
+    return lstrcmpiA(className, "EDIT") == 0;
+}
+
+}  // namespace
+
+ControlData* GetControlData(HWND window)
+{
+    if (window == nullptr)
+        return nullptr;
+    return static_cast<ControlData*>(GetPropA(window, kControlDataProperty));
+}
+
+ControlData* AttachNewControlData(HWND window)
+{
+    auto* record = static_cast<ControlData*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ControlData)));
+    if (record != nullptr)
+        SetPropA(window, kControlDataProperty, record);
+    return record;
+}
+
+void FreeControlData(ControlData* record)
+{
+    if (record != nullptr)
+        HeapFree(GetProcessHeap(), 0, record);
+}
+
+ControlData* CreateControlData(HWND control, const std::string& fontSpec, const ControlColours* colours)
+{
+    ControlData* record = AttachNewControlData(control);
+    if (record == nullptr)
+        return nullptr;
+    // Attached before the procedure is replaced, so the subclass procedure
+    // finds the record from its very first message.
+    record->OldWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FRMBROWSER_CONTROLPROC)));
+    record->FontHandle = CreateFontFromSpec(fontSpec);
+    if (record->FontHandle != nullptr)
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(record->FontHandle), TRUE);
+    record->WindowHandle = control;
+    if (colours != nullptr) {
+        record->HasColours = 1;
+        record->TextColour = colours->text;
+        record->BackColour = colours->back;
+        record->BackBrush = GetSysColorBrush(record->BackColour);
+    }
+    return record;
+}
+
+LRESULT ApplyControlColours(HWND form, UINT message, HDC dc, HWND control)
+{
+    ControlData* record = GetControlData(control);
+    if (record == nullptr)
+        record = GetControlData(GetFocus());
+    if (record == nullptr || record->HasColours == 0)
+        return DefWindowProcA(form, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+
+    SetTextColor(dc, GetSysColor(record->TextColour));
+    SetBkColor(dc, GetSysColor(record->BackColour));
+    HBRUSH result = record->BackBrush;
+    if (IsEditControl(record->WindowHandle)) {
+        SetBkMode(dc, OPAQUE);
+        if (!IsWindowEnabled(control)) {
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            result = GetSysColorBrush(COLOR_BTNFACE);
+        }
+    } else {
+        SetBkMode(dc, TRANSPARENT);
+    }
+    return reinterpret_cast<LRESULT>(result);
+}
+
+BOOL CALLBACK RefreshControlColours(HWND window, LPARAM)
+{
+    ControlData* record = GetControlData(window);
+    if (record == nullptr || record->HasColours == 0)
+        return TRUE;
+    if (record->BackBrush != nullptr)
+        DeleteObject(record->BackBrush);
+    record->BackBrush = GetSysColorBrush(record->BackColour);
+    return TRUE;
+}
