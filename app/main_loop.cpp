@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/trace.h"
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
@@ -56,7 +57,12 @@ void MainLoop()
     // Before the window: creating it attaches the tab set, which does
     // nothing while the engine is not ready.
     LoadWKE();
-    CreateMainWindow();
+    if (CreateMainWindow() == nullptr) {
+        // No window could ever end the loop: end at once instead.
+        Trace({"CreateMainWindow-->the main window could not be created"});
+        UnloadWKE();
+        return;
+    }
 
     MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0)

@@ -50,6 +50,24 @@ std::string Utf8ToLocal(const char* utf8)
     return std::string(local.data(), length);
 }
 
+std::string LocalToUtf8(const std::string& local)
+{
+    if (local.empty())
+        return std::string();
+    const int localLength = static_cast<int>(local.size());
+    int units = MultiByteToWideChar(CP_ACP, 0, local.data(), localLength, nullptr, 0);
+    if (units <= 0)
+        return std::string();
+    std::vector<wchar_t> wide(units);
+    MultiByteToWideChar(CP_ACP, 0, local.data(), localLength, wide.data(), units);
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return std::string();
+    std::string utf8(bytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0], bytes, nullptr, nullptr);
+    return utf8;
+}
+
 std::string GetWKEString(EngineString text)
 {
     if (WKEReady == 0)

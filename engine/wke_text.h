@@ -21,3 +21,7 @@ std::string Utf8ToLocal(const char* utf8);
 
 // The fallback form alone, for UTF-16 text.
 std::string WideToAsciiFallback(const std::wstring& wide);
+
+// The other way, for addresses handed to the engine, which reads UTF-8:
+// local code-page bytes to UTF-8.
+std::string LocalToUtf8(const std::string& local);

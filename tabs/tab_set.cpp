@@ -1,10 +1,41 @@
 #include "tabs/tab_set.h"
 
 #include "engine/wke_binding.h"
+#include "ui/support/window_ops.h"
+
+#include <commctrl.h>
 
 TabSet clsWKE;
 std::int32_t TabCount = 0;
 std::vector<HWND> CloseButtons;
+
+const char kLoadingCaption[] = "\xD5\xFD\xD4\xDA\xBC\xD3\xD4\xD8...";
+
+namespace {
+
+constexpr int kPageLeftInset = 2;
+constexpr int kPageTopInset = 30;
+constexpr int kPageRightInset = 4;
+constexpr int kPageBottomInset = 3;
+constexpr int kCloseButtonFromRight = 25;
+constexpr int kCloseButtonFromTop = 2;
+
+}  // namespace
+
+PageRectangle PageRectFromClient(const RECT& client)
+{
+    PageRectangle page;
+    page.left = client.left + kPageLeftInset;
+    page.top = client.top + kPageTopInset;
+    page.width = client.right - page.left - kPageRightInset;
+    page.height = client.bottom - page.top - kPageBottomInset;
+    return page;
+}
+
+POINT CloseButtonOrigin(const RECT& item)
+{
+    return POINT{item.right - kCloseButtonFromRight, item.top + kCloseButtonFromTop};
+}
 
 std::int32_t FindCloseButton(const std::vector<HWND>& closeButtons, std::int32_t tabCount, HWND target)
 {
@@ -17,19 +48,60 @@ std::int32_t FindCloseButton(const std::vector<HWND>& closeButtons, std::int32_t
     return -1;
 }
 
-void TabSet::LoadURL(const std::string&)
+void PlaceCloseButton(HWND tabControl, std::int32_t index, HWND closeButton)
+{
+    if (closeButton == nullptr)
+        return;
+    RECT item = {};
+    SendMessageA(tabControl, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    POINT origin = CloseButtonOrigin(item);
+    SetControlPos(closeButton, origin.x, origin.y);
+}
+
+bool TabSet::ListsAgreeWithTabCount() const
+{
+    std::size_t count = TabCount < 0 ? 0 : static_cast<std::size_t>(TabCount);
+    // Before the first tab the close-button list holds one empty slot.
+    bool buttonsAgree = CloseButtons.size() == count || (count == 0 && CloseButtons.size() == 1);
+    return Titles.size() == count && URLs.size() == count && Views.size() == count &&
+           ViewWindows.size() == count && buttonsAgree;
+}
+
+bool TabSet::HoldsTab(std::int32_t index) const
+{
+    return index >= 0 && index < TabCount && ListsAgreeWithTabCount();
+}
+
+void TabSet::MeasurePage()
+{
+    RECT client = {};
+    GetClientRect(TabHandle, &client);
+    PageRect = PageRectFromClient(client);
+}
+
+void TabSet::AttachTabControl(HWND tabControl)
 {
     if (WKEReady == 0)
         return;
+    TabHandle = tabControl;
+    SendMessageA(TabHandle, TCM_DELETEALLITEMS, 0, 0);
+    MeasurePage();
 }
 
-void TabSet::CloseTab(std::int32_t index)
+std::int32_t TabSet::FindWKE(WebView view) const
 {
-    if (WKEReady == 0 || index < 0 || index >= TabCount)
-        return;
+    if (WKEReady == 0)
+        return -1;
+    for (std::int32_t index = 0; index < TabCount && static_cast<std::size_t>(index) < Views.size(); ++index) {
+        if (Views[index] == view)
+            return index;
+    }
+    return -1;
 }
 
-void TabSet::Dispose()
+std::int32_t TabSet::CurrentIndex() const
 {
-    WKEReady = 0;
+    if (WKEReady == 0)
+        return 0;
+    return static_cast<std::int32_t>(SendMessageA(TabHandle, TCM_GETCURSEL, 0, 0));
 }

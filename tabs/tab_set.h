@@ -1,5 +1,6 @@
-// The tab set: one web view per tab, kept in lists that share the tab
-// control's item indices.
+// The tab set clsWKE: one web view per tab, kept in lists that share the
+// tab control's item indices, with the number of open tabs and each tab's
+// close button beside it.
 #pragma once
 
 #include "engine/wke_api.h"
@@ -26,12 +27,43 @@ public:
     std::vector<WebView> Views;
     std::vector<HWND> ViewWindows;
 
-    // Loads an address into the current tab, or into a new one.
-    void LoadURL(const std::string& address);
+    // Records the tab control, removes its design-time items and measures
+    // the page area; only once the engine is ready.
+    void AttachTabControl(HWND tabControl);
+    // The lowest open tab holding view, or -1.
+    std::int32_t FindWKE(WebView view) const;
+    // The tab control's selected item, -1 for none.
+    std::int32_t CurrentIndex() const;
+
+    // Opens a tab with its close button and a web view, loading address
+    // when it is not empty.
+    void AddWKE(const std::string& caption, const std::string& address);
+    // Shows the current tab's page alone and follows it with the window
+    // caption and the address box.
+    void ChangeChildWindow();
+    // Fits the current page to the tab control.
+    void ResizeChildWindow();
     // Closes the tab at index; an index outside the open tabs is ignored.
     void CloseTab(std::int32_t index);
-    // Destroys every tab's windows and clears WKEReady.
+    // Clears WKEReady and destroys every tab's windows.
     void Dispose();
+
+    void Stop();
+    void GoBack();
+    void GoForward();
+    void Reload();
+    // Loads an address into the current tab, or into a new one when no tab
+    // is current.
+    void LoadURL(const std::string& address);
+
+    // True when index names an open tab that every list holds. Between the
+    // shrinking of the lists and of TabCount while a tab closes, and during
+    // Dispose, they disagree; nothing then touches the lists.
+    bool HoldsTab(std::int32_t index) const;
+    bool ListsAgreeWithTabCount() const;
+
+private:
+    void MeasurePage();
 };
 
 extern TabSet clsWKE;
@@ -41,6 +73,29 @@ extern std::int32_t TabCount;
 // Per tab, its "X" close button.
 extern std::vector<HWND> CloseButtons;
 
+// The caption of a tab that opens loading an address: 正在加载... in GBK.
+extern const char kLoadingCaption[];
+
+// The page area of a tab control with the given client rectangle.
+PageRectangle PageRectFromClient(const RECT& client);
+
+// The top-left corner of a tab's close button for its item rectangle.
+POINT CloseButtonOrigin(const RECT& item);
+constexpr int kCloseButtonSize = 20;
+
+// Removes element index, moving the later ones down; out of range does
+// nothing.
+template <typename Element>
+void RemoveAt(std::vector<Element>& list, std::int32_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return;
+    list.erase(list.begin() + index);
+}
+
 // The index of the tab whose close button is target, or -1. Buttons are
 // looked for only while tabs are open.
 std::int32_t FindCloseButton(const std::vector<HWND>& closeButtons, std::int32_t tabCount, HWND target);
+
+// Moves the close button of tab index to its item.
+void PlaceCloseButton(HWND tabControl, std::int32_t index, HWND closeButton);

@@ -3,8 +3,98 @@
 #include "app/trace.h"
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
+#include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/support/window_ops.h"
+
+#include <cstdlib>
+
+const char kNewTabCaption[] = "\xD0\xC2\xB1\xEA\xC7\xA9";
+
+MainWindowLayout LayOutMainWindow(int clientWidth, int clientHeight, int toolbarHeight, int goWidth, int goHeight)
+{
+    MainWindowLayout layout;
+    layout.addressBox = {0, toolbarHeight, clientWidth - goWidth, goHeight};
+    layout.goButton = {clientWidth - goWidth, toolbarHeight};
+    layout.tabControl = {0, toolbarHeight + goHeight, clientWidth, clientHeight - toolbarHeight - goHeight};
+    return layout;
+}
+
+std::int32_t FRMBROWSER_WM_CREATE(HWND, void*)
+{
+    ToolbarHandle = FindChildByID(MainWindowHandle, static_cast<std::uint16_t>(ID_TOOLBAR));
+    int toolbarWidth = 0;
+    int toolbarHeight = 0;
+    if (GetControlSize(ToolbarHandle, &toolbarWidth, &toolbarHeight))
+        ToolbarHeight = toolbarHeight;
+    clsWKE.AttachTabControl(TabControlHandle);
+    return 0;
+}
+
+// Also runs for a minimised window, with a client size of 0 by 0: the sizes
+// then go negative and are handed to the platform as they are.
+std::int32_t FRMBROWSER_WM_SIZE(HWND, int clientWidth, int clientHeight)
+{
+    int goWidth = 0;
+    int goHeight = 0;
+    GetControlSize(GoButtonHandle, &goWidth, &goHeight);
+    MainWindowLayout layout = LayOutMainWindow(clientWidth, clientHeight, ToolbarHeight, goWidth, goHeight);
+
+    SetControlPos(AddressBoxHandle, layout.addressBox.left, layout.addressBox.top);
+    SetControlPos(GoButtonHandle, layout.goButton.x, layout.goButton.y);
+    SetControlSize(AddressBoxHandle, layout.addressBox.right, layout.addressBox.bottom);
+    SetControlPos(TabControlHandle, layout.tabControl.left, layout.tabControl.top);
+    SetControlSize(TabControlHandle, layout.tabControl.right, layout.tabControl.bottom);
+    if (WKEReady == 1)
+        clsWKE.ResizeChildWindow();
+    return 0;
+}
+
+std::int32_t FRMBROWSER_WM_COMMAND(HWND window, HWND, int, int id)
+{
+    if (id == ID_TB_CLOSE) {
+        // Its WM_DESTROY ends the process.
+        ShowWindow(window, SW_HIDE);
+        CloseWindow(window);
+        DestroyWindow(window);
+        return 0;
+    }
+    if (WKEReady == 0)
+        return 0;
+    if (id == ID_TB_ADD) {
+        clsWKE.AddWKE(kNewTabCaption, "");
+        clsWKE.ChangeChildWindow();
+    } else if (id == ID_TB_BACK) {
+        clsWKE.GoBack();
+    } else if (id == ID_TB_FORWARD) {
+        clsWKE.GoForward();
+    } else if (id == ID_TB_STOP) {
+        clsWKE.Stop();
+    } else if (id == ID_TB_REFRESH) {
+        clsWKE.Reload();
+    }
+    return 0;
+}
+
+void FRMBROWSER_WM_DESTROY(HWND)
+{
+    if (MainWindowHandle != nullptr)
+        ShowWindow(MainWindowHandle, SW_HIDE);
+    clsWKE.Dispose();
+    UnloadWKE();
+    std::exit(0);
+}
+
+std::int32_t FRMBROWSER_TABCONTROL1_TCN_SELCHANGE()
+{
+    if (WKEReady == 0)
+        return 0;
+    clsWKE.ChangeChildWindow();
+    std::int32_t current = clsWKE.CurrentIndex();
+    if (current >= 0 && static_cast<std::size_t>(current) < clsWKE.URLs.size())
+        SetControlText(AddressBoxHandle, clsWKE.URLs[current]);
+    return 0;
+}
 
 std::int32_t FRMBROWSER_GOBUTTON_BN_CLICKED()
 {
@@ -12,6 +102,14 @@ std::int32_t FRMBROWSER_GOBUTTON_BN_CLICKED()
         return 0;
     std::string address = GetControlText(AddressBoxHandle);
     clsWKE.LoadURL(address);
+    return 0;
+}
+
+// The window stays open with an inert tab set.
+std::int32_t FRMBROWSER_COMMAND1_BN_CLICKED()
+{
+    clsWKE.Dispose();
+    UnloadWKE();
     return 0;
 }
 

@@ -6,6 +6,27 @@
 
 #include <cstdint>
 
+std::int32_t FRMBROWSER_WM_CREATE(HWND window, void* creationParameter);
+std::int32_t FRMBROWSER_WM_SIZE(HWND window, int clientWidth, int clientHeight);
+std::int32_t FRMBROWSER_WM_COMMAND(HWND window, HWND control, int code, int id);
+// Hides the window, disposes of the tabs, releases the engine and ends the
+// process with status 0; it does not return.
+[[noreturn]] void FRMBROWSER_WM_DESTROY(HWND window);
+std::int32_t FRMBROWSER_TABCONTROL1_TCN_SELCHANGE();
 std::int32_t FRMBROWSER_GOBUTTON_BN_CLICKED();
+std::int32_t FRMBROWSER_COMMAND1_BN_CLICKED();
 std::int32_t FRMBROWSER_ADDRESSBOX_WM_KEYUP(HWND form, HWND control, WPARAM virtualKey, LPARAM lParam);
 std::int32_t FRMBROWSER_TABCONTROL1_CUSTOM(HWND form, HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Where the size handler puts the controls, in the main window's client
+// pixels (the RECTs hold left, top, width and height).
+struct MainWindowLayout {
+    RECT addressBox;
+    POINT goButton;
+    RECT tabControl;
+};
+
+MainWindowLayout LayOutMainWindow(int clientWidth, int clientHeight, int toolbarHeight, int goWidth, int goHeight);
+
+// The caption of a tab opened with the Add command: 新标签 in GBK.
+extern const char kNewTabCaption[];

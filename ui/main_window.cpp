@@ -1,82 +1,187 @@
 #include "ui/main_window.h"
 
 #include "app/main_loop.h"
-#include "app/trace.h"
-#include "engine/wke_binding.h"
-#include "tabs/tab_set.h"
+#include "ui/control_ids.h"
 #include "ui/controls.h"
+#include "ui/handlers.h"
+#include "ui/support/control_data.h"
 #include "ui/support/scaling.h"
 
-#include <cstdlib>
+#include <commctrl.h>
+
+const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
 
 namespace {
 
-const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
 constexpr float kDesignWidth = 776.0f;
 constexpr float kDesignHeight = 516.0f;
 constexpr DWORD kMainWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
 constexpr DWORD kMainWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
+constexpr int kClassNameCapacity = 260;
+constexpr WPARAM kSystemCommandMask = 0xFFF0;   // the low four bits are the system's own
 
-void RegisterMainWindowClass()
+HICON LoadFormIcon(HINSTANCE instance, int size)
 {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExA(ModuleHandle, kMainWindowClass, &windowClass))
+    return static_cast<HICON>(LoadImageA(instance, "IMAGE_FORM_WEB_128", IMAGE_ICON, size, size, LR_SHARED));
+}
+
+void RegisterMainWindowClass(const char* className)
+{
+    WNDCLASSEXA existing = {};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(ModuleHandle, className, &existing))
         return;
-    windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = FRMBROWSER_WNDPROC;
-    windowClass.hInstance = ModuleHandle;
-    windowClass.hIcon = static_cast<HICON>(
-        LoadImageA(ModuleHandle, "IMAGE_FORM_WEB_128", IMAGE_ICON, 32, 32, LR_SHARED));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kMainWindowClass;
-    windowClass.hIconSm = static_cast<HICON>(
-        LoadImageA(ModuleHandle, "IMAGE_FORM_WEB_128", IMAGE_ICON, 16, 16, LR_SHARED));
+    WNDCLASSEXA windowClass = MainWindowClass(ModuleHandle);
     RegisterClassExA(&windowClass);
+}
+
+// The window's record comes first: the controls' focus memory and the show
+// step rely on it.
+LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if (AttachNewControlData(window) == nullptr)
+        return -1;
+    MainWindowHandle = window;
+    CreateMainWindowControls(window);
+    const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    FRMBROWSER_WM_CREATE(window, creation ? creation->lpCreateParams : nullptr);
+    return DefWindowProcA(window, WM_CREATE, wParam, lParam);
+}
+
+LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    // The toolbar fits itself to the new width; a minimised window has none.
+    if (wParam != SIZE_MINIMIZED) {
+        if (HWND toolbar = GetDlgItem(window, ID_TOOLBAR))
+            SendMessageA(toolbar, WM_SIZE, wParam, lParam);
+    }
+    FRMBROWSER_WM_SIZE(window, LOWORD(lParam), HIWORD(lParam));
+    return DefWindowProcA(window, WM_SIZE, wParam, lParam);
+}
+
+LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    int code = HIWORD(wParam);
+    int id = LOWORD(wParam);
+    FRMBROWSER_WM_COMMAND(window, reinterpret_cast<HWND>(lParam), code, id);
+    if (id == ID_GO && code == BN_CLICKED)
+        FRMBROWSER_GOBUTTON_BN_CLICKED();
+    if (id == ID_COMMAND1 && code == BN_CLICKED)
+        FRMBROWSER_COMMAND1_BN_CLICKED();
+    return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
+}
+
+LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header != nullptr && header->code == static_cast<UINT>(TCN_SELCHANGE)) {
+        HWND tabControl = GetDlgItem(window, ID_TABCONTROL1);
+        if (tabControl != nullptr && header->hwndFrom == tabControl)
+            SetFocus(tabControl);
+        if (header->idFrom == static_cast<UINT_PTR>(ID_TABCONTROL1))
+            FRMBROWSER_TABCONTROL1_TCN_SELCHANGE();
+    }
+    return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
+}
+
+LRESULT OnSetFocus(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const ControlData* record = GetControlData(window);
+    SetFocus(record ? record->FocusControl : nullptr);
+    return DefWindowProcA(window, WM_SETFOCUS, wParam, lParam);
+}
+
+// The close box, Alt+F4 and the system menu all arrive here; the window is
+// destroyed by the default processing of the WM_CLOSE sent on.
+LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if ((wParam & kSystemCommandMask) == SC_CLOSE) {
+        SendMessageA(window, WM_CLOSE, wParam, lParam);
+        return 0;
+    }
+    return DefWindowProcA(window, WM_SYSCOMMAND, wParam, lParam);
+}
+
+LRESULT OnColoursChanged(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    EnumChildWindows(window, RefreshControlColours, 0);
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-HWND CreateMainWindow()
+WNDCLASSEXA MainWindowClass(HINSTANCE instance)
 {
-    RegisterMainWindowClass();
-    int width = RoundHalfEven(DesignToPixelsX(kDesignWidth));
-    int height = RoundHalfEven(DesignToPixelsY(kDesignHeight));
-    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    HWND window = CreateWindowExA(kMainWindowExStyle, kMainWindowClass, DefaultCaption.c_str(),
-                                  kMainWindowStyle, x, y, width, height, nullptr, nullptr,
-                                  ModuleHandle, nullptr);
-    if (!IsWindow(window)) {
-        Trace({"CreateMainWindow-->the main window could not be created"});
-        UnloadWKE();
-        std::exit(0);
-    }
-    ShowWindow(window, SW_SHOWMAXIMIZED);
-    return window;
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = FRMBROWSER_WNDPROC;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadFormIcon(instance, 32);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kMainWindowClass;
+    windowClass.hIconSm = LoadFormIcon(instance, 16);
+    return windowClass;
 }
 
-std::int32_t FRMBROWSER_WM_DESTROY(HWND window)
+SIZE MainWindowPixelSize()
 {
-    if (window != nullptr)
-        ShowWindow(window, SW_HIDE);
-    clsWKE.Dispose();
-    UnloadWKE();
-    std::exit(0);
+    SIZE size;
+    size.cx = RoundHalfEven(DesignToPixelsX(kDesignWidth));
+    size.cy = RoundHalfEven(DesignToPixelsY(kDesignHeight));
+    return size;
+}
+
+POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height)
+{
+    POINT origin;
+    origin.x = (screenWidth - width) / 2;   // C++ division drops the remainder towards zero
+    origin.y = (screenHeight - height) / 2;
+    return origin;
+}
+
+HWND CreateMainWindow()
+{
+    char className[kClassNameCapacity];
+    lstrcpynA(className, kMainWindowClass, kClassNameCapacity);
+    RegisterMainWindowClass(className);
+
+    SIZE size = MainWindowPixelSize();
+    POINT origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
+    HWND window = CreateWindowExA(kMainWindowExStyle, className, "Pelitravion", kMainWindowStyle, origin.x,
+                                  origin.y, size.cx, size.cy, nullptr, nullptr, ModuleHandle, nullptr);
+    if (!IsWindow(window))
+        return nullptr;
+    return ShowForm(window, SW_SHOWMAXIMIZED);
+}
+
+HWND ShowForm(HWND window, int showCommand)
+{
+    if (GetControlData(window) == nullptr)
+        return nullptr;
+    ShowWindow(window, showCommand);
+    return window;
 }
 
 LRESULT CALLBACK FRMBROWSER_WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        MainWindowHandle = window;
-        break;
-    case WM_DESTROY:
-        FRMBROWSER_WM_DESTROY(MainWindowHandle);
-        break;
+    case WM_CREATE:          return OnCreate(window, wParam, lParam);
+    case WM_SIZE:            return OnSize(window, wParam, lParam);
+    case WM_COMMAND:         return OnCommand(window, wParam, lParam);
+    case WM_NOTIFY:          return OnNotify(window, wParam, lParam);
+    case WM_SETFOCUS:        return OnSetFocus(window, wParam, lParam);
+    case WM_SYSCOMMAND:      return OnSysCommand(window, wParam, lParam);
+    case WM_DESTROY:         FRMBROWSER_WM_DESTROY(window); return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:    return OnColoursChanged(window, message, wParam, lParam);
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return ApplyControlColours(window, message, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     }
+    // WM_CLOSE destroys the window; WM_GETMINMAXINFO sets no limits.
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -1,17 +1,25 @@
-// The main window frmBrowser.
+// The main window frmBrowser: its class, creation, display and procedure.
 #pragma once
 
 #include <windows.h>
+
 #include <cstdint>
 
 // Registers the class when needed, creates the window centred at its design
-// size and shows it maximised. Returns the window, or 0 when it could not be
-// made; the process then ends with status 0, since no window could ever end
-// the message loop.
+// size and shows it maximised. Returns the shown window, or 0.
 HWND CreateMainWindow();
+
+// Shows a window that carries its record; 0 for one without.
+HWND ShowForm(HWND window, int showCommand);
 
 LRESULT CALLBACK FRMBROWSER_WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Hides the window, disposes of the tabs, releases the engine and ends the
-// process with status 0.
-std::int32_t FRMBROWSER_WM_DESTROY(HWND window);
+extern const char kMainWindowClass[];   // "FORM_PELITRAVION_FRMBROWSER_CLASS"
+
+// The window's outer size in pixels from its design size, and its origin
+// centred on a screen, halving towards zero.
+SIZE MainWindowPixelSize();
+POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height);
+
+// The main window's class record as it is registered.
+WNDCLASSEXA MainWindowClass(HINSTANCE instance);

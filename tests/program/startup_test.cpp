@@ -5,6 +5,8 @@
 namespace {
 
 const std::string kNoEngineLine = "LoadWKE-->engine library node not found, browsing is off\r\n";
+// Closing the window disposes of the tab set, with no tab open.
+const std::string kDisposeLine = "clsWKE.Dispose()" + std::string(12, ' ') + " 0\r\n";
 
 // A bound engine is initialised exactly once, stays loaded while the window
 // lives and is released once when the window goes.
@@ -21,11 +23,11 @@ struct EngineCase {
 TEST(StartUp, FindsTheEngineInTheProgramFolderOnly)
 {
     const EngineCase cases[] = {
-        {"plain exports", "probe", "", "", kBoundEngineLog},
-        {"decorated exports only", "probe_decorated", "", "", kBoundEngineLog},
-        {"no engine library", "", "", kNoEngineLine, {}},
-        {"a library planted in the current folder", "", "probe", kNoEngineLine, {}},
-        {"the program folder wins over a planted one", "probe", "probe_decorated", "", kBoundEngineLog},
+        {"plain exports", "probe", "", kDisposeLine, kBoundEngineLog},
+        {"decorated exports only", "probe_decorated", "", kDisposeLine, kBoundEngineLog},
+        {"no engine library", "", "", kNoEngineLine + kDisposeLine, {}},
+        {"a library planted in the current folder", "", "probe", kNoEngineLine + kDisposeLine, {}},
+        {"the program folder wins over a planted one", "probe", "probe_decorated", kDisposeLine, kBoundEngineLog},
     };
     for (const EngineCase& engine : cases) {
         ProgramRun run;
@@ -70,7 +72,7 @@ TEST(StartUp, IgnoresTheCommandLine)
     ProgramResult result = RunProgram(run);
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.output, kDisposeLine);
     EXPECT_EQ(LogLines(result.engineLog), kBoundEngineLog);
 }
 

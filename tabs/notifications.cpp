@@ -1,0 +1,71 @@
+#include "tabs/notifications.h"
+
+#include "app/main_loop.h"
+#include "app/trace.h"
+#include "engine/wke_binding.h"
+#include "engine/wke_text.h"
+#include "tabs/captions.h"
+#include "tabs/tab_set.h"
+#include "ui/controls.h"
+#include "ui/support/window_ops.h"
+
+namespace {
+
+// The open tab holding view, or -1 for a view no tab holds, a tab being
+// closed, or lists caught between two steps of a close.
+std::int32_t OpenTabOf(WebView view)
+{
+    std::int32_t index = clsWKE.FindWKE(view);
+    if (index < 0 || !clsWKE.HoldsTab(index) || clsWKE.Views[index] == 0)
+        return -1;
+    return index;
+}
+
+}  // namespace
+
+void __cdecl HandleWKETitleChange(WebView view, std::uint32_t param, EngineString title)
+{
+    if (WKEReady == 0)
+        return;
+    Trace({"HandleWKETitleChange-->", TraceSigned(static_cast<std::int32_t>(view)), TraceUnsigned(param),
+           TraceSigned(static_cast<std::int32_t>(title))});
+    std::int32_t current = clsWKE.CurrentIndex();
+    std::int32_t index = OpenTabOf(view);
+    if (index < 0)
+        return;
+    std::string text = GetWKEString(title);
+    // Reading the title may have let the engine close or open tabs.
+    if (!clsWKE.HoldsTab(index) || clsWKE.Views[index] != view)
+        return;
+    clsWKE.Titles[index] = text;
+    SetTabItemText(clsWKE.TabHandle, TabCaptionForTitle(text), index);
+    PlaceCloseButton(clsWKE.TabHandle, index, CloseButtons[index]);
+    if (index == current)
+        SetControlText(MainWindowHandle, text.empty() ? DefaultCaption : text);
+}
+
+void __cdecl HandleWKEURLChange(WebView view, std::uint32_t)
+{
+    if (WKEReady == 0)
+        return;
+    std::int32_t index = OpenTabOf(view);
+    if (index < 0)
+        return;
+    std::int32_t current = clsWKE.CurrentIndex();
+    std::string address = GetWKEURL(view);
+    if (!clsWKE.HoldsTab(index) || clsWKE.Views[index] != view)
+        return;
+    clsWKE.URLs[index] = address;
+    if (index == current)
+        SetControlText(AddressBoxHandle, address);
+}
+
+WebView __cdecl HandleWKECreateView(WebView view, std::uint32_t, std::uint32_t, EngineString url)
+{
+    if (WKEReady == 0 || OpenTabOf(view) < 0)
+        return 0;
+    std::string address = GetWKEString(url);
+    clsWKE.AddWKE(kLoadingCaption, address);
+    clsWKE.ChangeChildWindow();
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "tabs/tab_set.h"
+
+#include "app/trace.h"
+#include "engine/wke_binding.h"
+#include "engine/wke_text.h"
+#include "tabs/notifications.h"
+#include "ui/support/window_ops.h"
+
+#include <commctrl.h>
+
+namespace {
+
+const std::string kCaptionPadding(5, ' ');
+constexpr UINT kTabItemMask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
+constexpr int kTabItemTextCapacity = 10;
+constexpr DWORD kCloseButtonStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
+constexpr LONG kViewWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr int kViewWidth = 1200;
+constexpr int kViewHeight = 700;
+
+void InsertTabItem(HWND tabControl, std::int32_t index, std::string text)
+{
+    TCITEMA item = {};
+    item.mask = kTabItemMask;
+    item.pszText = &text[0];
+    item.cchTextMax = kTabItemTextCapacity;
+    item.iImage = 0;
+    item.lParam = 0;
+    SendMessageA(tabControl, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+}
+
+HWND CreateCloseButton(HWND tabControl, const RECT& item)
+{
+    HWND button = CreateWindowExA(0, "Button", "X", kCloseButtonStyle, 0, 0, 0, 0, tabControl, nullptr, nullptr,
+                                  nullptr);
+    if (IsWindow(button)) {
+        POINT origin = CloseButtonOrigin(item);
+        SetControlPos(button, origin.x, origin.y);
+        SetControlSize(button, kCloseButtonSize, kCloseButtonSize);
+    }
+    return button;
+}
+
+// An engine that makes no view leaves no half-made tab behind: the item and
+// the close button go again and the selection goes back where it was.
+void TakeBackTab(HWND tabControl, std::int32_t index, HWND closeButton, LRESULT previousSelection)
+{
+    if (IsWindow(closeButton))
+        DestroyWindow(closeButton);
+    SendMessageA(tabControl, TCM_DELETEITEM, index, 0);
+    SendMessageA(tabControl, TCM_SETCURSEL, previousSelection, 0);
+    Trace({"AddWKE --> the engine made no view, no tab opened"});
+}
+
+}  // namespace
+
+void TabSet::AddWKE(const std::string& caption, const std::string& address)
+{
+    if (WKEReady == 0 || !ListsAgreeWithTabCount())
+        return;
+    const std::int32_t index = TabCount;
+    Trace({"AddWKE(" + caption + ")"});
+
+    LRESULT previousSelection = SendMessageA(TabHandle, TCM_GETCURSEL, 0, 0);
+    InsertTabItem(TabHandle, index, caption + kCaptionPadding);
+    SendMessageA(TabHandle, TCM_SETCURSEL, index, 0);
+    RECT item = {};
+    SendMessageA(TabHandle, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    Trace({"Tab " + std::to_string(index) + " Position-->", TraceSigned(item.left), TraceSigned(item.top),
+           TraceSigned(item.right), TraceSigned(item.bottom)});
+    HWND closeButton = CreateCloseButton(TabHandle, item);
+    Trace({"AddWKE --> Add wke"});
+
+    WebView view = WKEApi.wkeCreateWebWindow(0, nullptr, 0, 0, kViewWidth, kViewHeight);
+    if (view == 0) {
+        TakeBackTab(TabHandle, index, closeButton, previousSelection);
+        return;
+    }
+    // Registered before the tab is stored: a notification in between finds
+    // no tab and is ignored.
+    WKEApi.wkeOnCreateView(view, HandleWKECreateView, 0);
+    WKEApi.wkeOnTitleChanged(view, HandleWKETitleChange, 0);
+    WKEApi.wkeOnURLChanged2(view, HandleWKEURLChange, 0);
+    HWND viewWindow = WKEApi.wkeGetWindowHandle(view);
+    Trace({"AddWKE --> Add Bind And Prepaire"});
+
+    const std::size_t count = static_cast<std::size_t>(index) + 1;
+    ViewWindows.resize(count);
+    CloseButtons.resize(count);
+    Views.resize(count);
+    Titles.resize(count);
+    URLs.resize(count);
+    ViewWindows[index] = viewWindow;
+    CloseButtons[index] = closeButton;
+    Views[index] = view;
+    Titles[index] = std::string();
+    URLs[index] = address;
+    TabCount = index + 1;
+
+    if (IsWindow(viewWindow)) {
+        SetWindowStyle(viewWindow, kViewWindowStyle);
+        SetParent(viewWindow, TabHandle);
+        MoveWindow(viewWindow, PageRect.left, PageRect.top, PageRect.width, PageRect.height, TRUE);
+    }
+    WKEApi.wkeShowWindow(view, 1);
+    Trace({"TabChildCount:", TraceSigned(TabCount)});
+
+    // Only now that every list holds the tab, so every notification the
+    // load causes finds it.
+    if (!address.empty())
+        WKEApi.wkeLoadURL(view, LocalToUtf8(address).c_str());
+    Trace({"LoadURL-->Wait"});
+}

@@ -1,0 +1,127 @@
+#include "tabs/tab_set.h"
+
+#include "app/main_loop.h"
+#include "app/trace.h"
+#include "engine/wke_binding.h"
+#include "ui/controls.h"
+#include "ui/support/window_ops.h"
+
+#include <commctrl.h>
+
+namespace {
+
+std::uint32_t HandleNumber(HWND window)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+void MinimiseAndDestroy(HWND window)
+{
+    CloseWindow(window);
+    DestroyWindow(window);
+}
+
+void ShowOnPage(HWND viewWindow, const PageRectangle& page)
+{
+    MoveWindow(viewWindow, page.left, page.top, page.width, page.height, TRUE);
+    ShowWindow(viewWindow, SW_SHOW);
+}
+
+}  // namespace
+
+void TabSet::ChangeChildWindow()
+{
+    if (WKEReady == 0)
+        return;
+    std::int32_t current = CurrentIndex();
+    if (current < 0 || !HoldsTab(current))
+        return;
+    Trace({"ChangeChildWindow-->" + std::to_string(current)});
+    MeasurePage();
+    for (std::int32_t index = 0; index < TabCount; ++index) {
+        Trace({"ChangeChildWindow-->hidden", TraceSigned(index), TraceUnsigned(HandleNumber(ViewWindows[index]))});
+        if (ViewWindows[index] != nullptr)
+            ShowWindow(ViewWindows[index], SW_HIDE);
+    }
+    if (ViewWindows[current] != nullptr) {
+        Trace({"ChangeChildWindow-->Resize Crr TabPage", TraceUnsigned(HandleNumber(ViewWindows[current]))});
+        ShowOnPage(ViewWindows[current], PageRect);
+    }
+    SetControlText(MainWindowHandle, Titles[current].empty() ? DefaultCaption : Titles[current]);
+    Trace({URLs[current]});
+    Trace({"NewURL", ""});
+    SetControlText(AddressBoxHandle, URLs[current]);
+}
+
+void TabSet::ResizeChildWindow()
+{
+    if (WKEReady == 0)
+        return;
+    std::int32_t current = CurrentIndex();
+    if (current < 0 || !HoldsTab(current))
+        return;
+    MeasurePage();
+    ShowWindow(ViewWindows[current], SW_HIDE);
+    ShowOnPage(ViewWindows[current], PageRect);
+}
+
+void TabSet::CloseTab(std::int32_t index)
+{
+    if (WKEReady == 0 || !HoldsTab(index))
+        return;
+    // Cleared before the engine hears of the close: a notification for this
+    // view arriving meanwhile finds no tab.
+    WebView view = Views[index];
+    Views[index] = 0;
+    if (view == 0)
+        return;
+    if (!WKEApi.wkeIsLoadComplete(view))
+        WKEApi.wkeStopLoading(view);
+    WKEApi.wkeDestroyWebWindow(view);
+    MinimiseAndDestroy(ViewWindows[index]);
+    MinimiseAndDestroy(CloseButtons[index]);
+    SendMessageA(TabHandle, TCM_DELETEITEM, index, 0);
+    Views[index] = 0;
+    ViewWindows[index] = nullptr;
+
+    RemoveAt(ViewWindows, index);
+    RemoveAt(CloseButtons, index);
+    RemoveAt(Views, index);
+    RemoveAt(Titles, index);
+    RemoveAt(URLs, index);
+    // The items after the closed one moved left; so do their buttons.
+    if (index < TabCount - 1) {
+        for (std::size_t button = 0; button < CloseButtons.size(); ++button)
+            PlaceCloseButton(TabHandle, static_cast<std::int32_t>(button), CloseButtons[button]);
+    }
+    --TabCount;
+    if (TabCount == 0) {
+        SetControlText(MainWindowHandle, DefaultCaption);
+        SetControlText(AddressBoxHandle, "");
+    }
+}
+
+void TabSet::Dispose()
+{
+    WKEReady = 0;
+    Trace({"clsWKE.Dispose()", TraceSigned(TabCount)});
+    for (std::int32_t index = TabCount - 1; index >= 0; --index) {
+        std::size_t slot = static_cast<std::size_t>(index);
+        if (slot < Views.size() && slot < ViewWindows.size() && Views[slot] != 0) {
+            MinimiseAndDestroy(ViewWindows[slot]);
+            Views[slot] = 0;
+            ViewWindows[slot] = nullptr;
+        }
+        if (slot < CloseButtons.size() && CloseButtons[slot] != nullptr) {
+            MinimiseAndDestroy(CloseButtons[slot]);
+            CloseButtons[slot] = nullptr;
+        }
+        SendMessageA(TabHandle, TCM_DELETEITEM, index, 0);
+    }
+    TabCount = 0;
+    Titles.assign(1, std::string());
+    URLs.assign(1, std::string());
+    Views.assign(1, 0);
+    ViewWindows.assign(1, nullptr);
+    CloseButtons.assign(CloseButtons.size(), nullptr);
+}
