@@ -9,7 +9,7 @@ packages=(
     googletest
     wine wine32:i386
     xvfb xauth xdotool x11-utils x11-apps imagemagick
-    icoutils
+    icoutils fonts-wine
     fonts-wqy-microhei
 )
 
