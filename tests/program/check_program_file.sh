@@ -52,6 +52,10 @@ expected_fixed="bd04effe 00000100 d722e207 0000411f d722e207 0000411f 3f000000 0
 # The translation: language 0x0804, code page 0x04E4.
 grep -q '0408e404' <<<"$(od -An -tx1 -v "$work/version.bin" | tr -d ' \n')" || fail "translation 0804/04E4"
 
+# The GUI subsystem: started from a shell, no console window opens.
+subsystem=$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Subsystem/ {print $2}')
+[ "$subsystem" = 00000002 ] || fail "subsystem $subsystem, not the Windows GUI (2)"
+
 imports=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
 for dll in $imports; do
     case "$dll" in
