@@ -42,6 +42,9 @@ void FreeControlData(ControlData* record)
 
 ControlData* CreateControlData(HWND control, const std::string& fontSpec, const ControlColours* colours)
 {
+    // A control that could not be created gets nothing that would only leak.
+    if (!IsWindow(control))
+        return nullptr;
     ControlData* record = AttachNewControlData(control);
     if (record == nullptr)
         return nullptr;

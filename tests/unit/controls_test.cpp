@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include "tests/unit/support/plain_parent.h"
+#include "ui/control_ids.h"
+#include "ui/controls.h"
+#include "ui/support/control_data.h"
+#include "ui/support/scaling.h"
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The messages of interest sent to any window while the controls are made,
+// seen through a hook since the controls do not exist before.
+struct SentMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<SentMessage> sentMessages;
+std::vector<TBBUTTON> buttonsAdded;   // as handed to the toolbar, before it adjusts them
+
+LRESULT CALLBACK NoteSentMessage(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && (sent->message == TCM_SETITEMSIZE || sent->message == TCM_SETPADDING))
+        sentMessages.push_back({sent->hwnd, sent->message, sent->wParam, sent->lParam});
+    if (code == HC_ACTION && sent->message == TB_ADDBUTTONSA) {
+        const auto* buttons = reinterpret_cast<const TBBUTTON*>(sent->lParam);
+        buttonsAdded.insert(buttonsAdded.end(), buttons, buttons + sent->wParam);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The styles the windows were created with, before any control adds styles
+// of its own.
+std::vector<std::pair<std::string, DWORD>> createdStyles;
+
+LRESULT CALLBACK NoteCreatedWindow(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTA* creation = reinterpret_cast<const CBT_CREATEWNDA*>(lParam)->lpcs;
+        if (!IS_INTRESOURCE(creation->lpszClass))
+            createdStyles.emplace_back(creation->lpszClass, static_cast<DWORD>(creation->style));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A plain form with the main window's controls in it, made under the given
+// scale factors (the vertical one the same as the horizontal when not
+// given); the factors and the control handles are cleared again afterwards.
+class MainControls {
+public:
+    explicit MainControls(float factorX, float factorY = 0.0f)
+    {
+        AssignControlIDs();
+        ScaleFactorX = factorX;
+        ScaleFactorY = factorY != 0.0f ? factorY : factorX;
+        sentMessages.clear();
+        buttonsAdded.clear();
+        createdStyles.clear();
+        HHOOK sentHook = SetWindowsHookExA(WH_CALLWNDPROC, NoteSentMessage, nullptr, GetCurrentThreadId());
+        HHOOK createHook = SetWindowsHookExA(WH_CBT, NoteCreatedWindow, nullptr, GetCurrentThreadId());
+        CreateMainWindowControls(form.window());
+        UnhookWindowsHookEx(createHook);
+        UnhookWindowsHookEx(sentHook);
+        focusAfterCreation = GetFocus();
+        toolbar = GetDlgItem(form.window(), ID_TOOLBAR);
+    }
+    ~MainControls()
+    {
+        ScaleFactorX = 0.0f;
+        ScaleFactorY = 0.0f;
+        Command1Handle = AddressBoxHandle = GoButtonHandle = TabControlHandle = nullptr;
+    }
+    MainControls(const MainControls&) = delete;
+    MainControls& operator=(const MainControls&) = delete;
+
+    int ToolbarPixelHeight() const
+    {
+        RECT bounds = {};
+        GetWindowRect(toolbar, &bounds);
+        return bounds.bottom - bounds.top;
+    }
+
+    PlainParent form;
+    HWND toolbar = nullptr;
+    HWND focusAfterCreation = nullptr;
+};
+
+int HalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+bool HasStyle(HWND window, DWORD style) { return (GetWindowLongA(window, GWL_STYLE) & style) == style; }
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND window)
+{
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+TEST(MainWindowControls, PlacesAndSizesUnderTheScaleFactors)
+{
+    const struct Place {
+        const char* name;
+        HWND* handle;
+        int x;
+        int yBelowToolbar;   // design units under the toolbar's pixel height
+        int width;
+        int height;
+    } places96[] = {
+        {"Command1", &Command1Handle, 557, 58, 113, 108},
+        {"address box", &AddressBoxHandle, 6, 6, 705, 32},
+        {"GO", &GoButtonHandle, 717, 6, 36, 32},
+        {"tab control", &TabControlHandle, 13, 45, 527, 359},
+    },
+      places144[] = {
+          // Halves go to the even neighbour: 835.5 -> 836, 1057.5 -> 1058,
+          // 790.5 -> 790, 19.5 -> 20.
+          {"Command1", &Command1Handle, 836, 58, 170, 162},
+          {"address box", &AddressBoxHandle, 9, 6, 1058, 48},
+          {"GO", &GoButtonHandle, 1076, 6, 54, 48},
+          {"tab control", &TabControlHandle, 20, 45, 790, 538},
+      };
+    const struct {
+        float factor;
+        const Place* places;
+    } layouts[] = {{1.0f, places96}, {1.5f, places144}};
+
+    for (const auto& layout : layouts) {
+        MainControls controls(layout.factor);
+        int toolbarHeight = controls.ToolbarPixelHeight();
+        ASSERT_GT(toolbarHeight, 32) << "the toolbar holds 32-pixel images";
+        for (int i = 0; i < kDesignedControlCount; ++i) {
+            const Place& expected = layout.places[i];
+            SCOPED_TRACE(std::string(expected.name) + " at factor " + std::to_string(layout.factor));
+            ASSERT_NE(*expected.handle, nullptr);
+            ChildPlace place = controls.form.PlaceOf(*expected.handle);
+            EXPECT_EQ(place.x, expected.x);
+            EXPECT_EQ(place.y, HalfEven((toolbarHeight + expected.yBelowToolbar) * layout.factor));
+            EXPECT_EQ(place.width, expected.width);
+            EXPECT_EQ(place.height, expected.height);
+        }
+    }
+}
+
+TEST(MainWindowControls, ClassesIDsTextsAndVisibility)
+{
+    MainControls controls(1.0f);
+    const struct {
+        HWND window;
+        const char* className;
+        int id;
+        const char* text;
+        bool visible;
+    } cases[] = {
+        {Command1Handle, "Button", 1000, "Command1", false},
+        {AddressBoxHandle, "Edit", 1001, "", true},
+        {GoButtonHandle, "Button", 1002, "GO", true},
+        {TabControlHandle, "SysTabControl32", 1003, "", true},
+        {controls.toolbar, "ToolbarWindow32", 5100, "", true},
+    };
+    for (const auto& control : cases) {
+        SCOPED_TRACE(control.className + std::string(" ") + std::to_string(control.id));
+        ASSERT_NE(control.window, nullptr);
+        EXPECT_EQ(GetParent(control.window), controls.form.window());
+        EXPECT_EQ(ClassOf(control.window), control.className);
+        EXPECT_EQ(GetDlgCtrlID(control.window), control.id);
+        EXPECT_EQ(TextOf(control.window), control.text);
+        EXPECT_EQ(HasStyle(control.window, WS_VISIBLE), control.visible);
+    }
+    // Visible, clipping, bordered, flat, with tooltips; the toolbar itself
+    // then adds CCS_TOP (and, under Wine, TBSTYLE_TRANSPARENT).
+    std::vector<DWORD> toolbarStyles;
+    for (const auto& created : createdStyles) {
+        if (created.first == TOOLBARCLASSNAMEA)
+            toolbarStyles.push_back(created.second);
+    }
+    EXPECT_EQ(toolbarStyles, std::vector<DWORD>{0x56800900});
+    EXPECT_TRUE(HasStyle(controls.toolbar, 0x56800900));
+    EXPECT_EQ(controls.focusAfterCreation, Command1Handle) << "the hidden Command1 holds the focus first";
+}
+
+TEST(MainWindowControls, EveryControlHasARecordAndAFontOfItsOwn)
+{
+    std::vector<HFONT> fonts;
+    {
+        MainControls controls(1.0f);
+        for (HWND control : {Command1Handle, AddressBoxHandle, GoButtonHandle, TabControlHandle}) {
+            ControlData* record = GetControlData(control);
+            ASSERT_NE(record, nullptr) << ClassOf(control);
+            EXPECT_EQ(record->WindowHandle, control);
+            ASSERT_NE(record->FontHandle, nullptr);
+            EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), record->FontHandle);
+            fonts.push_back(record->FontHandle);
+        }
+        EXPECT_EQ(std::set<HFONT>(fonts.begin(), fonts.end()).size(), 4u);
+        EXPECT_EQ(GetControlData(controls.toolbar), nullptr);
+
+        LOGFONTW font = {};
+        ASSERT_TRUE(GetObjectW(fonts[1], sizeof font, &font));
+        EXPECT_STREQ(font.lfFaceName, L"\x5FAE\x8F6F\x96C5\x9ED1");
+    }
+    // The fonts go with the form.
+    for (HFONT font : fonts)
+        EXPECT_EQ(GetObjectType(font), 0u);
+}
+
+TEST(MainWindowControls, AddressBoxTakesAnyLengthWithoutMarginsInWindowColours)
+{
+    MainControls controls(1.0f);
+    EXPECT_GE(static_cast<DWORD>(SendMessageA(AddressBoxHandle, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
+    EXPECT_EQ(SendMessageA(AddressBoxHandle, EM_GETMARGINS, 0, 0), 0);
+    ControlData* record = GetControlData(AddressBoxHandle);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->HasColours, 1);
+    EXPECT_EQ(record->TextColour, COLOR_WINDOWTEXT);
+    EXPECT_EQ(record->BackColour, COLOR_WINDOW);
+    EXPECT_EQ(record->SelectAllOnFocus, 0);
+    for (HWND plain : {Command1Handle, GoButtonHandle, TabControlHandle})
+        EXPECT_EQ(GetControlData(plain)->HasColours, 0) << ClassOf(plain);
+
+    const std::string longAddress = "http://127.0.0.1/" + std::string(40000, 'a');
+    SetWindowTextA(AddressBoxHandle, longAddress.c_str());
+    EXPECT_EQ(GetWindowTextLengthA(AddressBoxHandle), static_cast<int>(longAddress.size()));
+}
+
+struct ButtonExpectation {
+    int command;
+    BYTE style;
+    int image;
+    INT_PTR caption;
+};
+
+TEST(MainWindowControls, ToolbarButtonsImagesAndCaptions)
+{
+    MainControls controls(1.0f);
+    HWND toolbar = controls.toolbar;
+    ASSERT_NE(toolbar, nullptr);
+
+    const ButtonExpectation buttons[] = {
+        {5101, BTNS_AUTOSIZE, 0, 0}, {0, BTNS_SEP, 0, -1},       {5103, BTNS_AUTOSIZE, 1, 1},
+        {0, BTNS_SEP, 0, -1},        {5105, BTNS_AUTOSIZE, 2, 2}, {5106, BTNS_AUTOSIZE, 3, 3},
+        {5107, BTNS_AUTOSIZE, 4, 4}, {5108, BTNS_AUTOSIZE, 5, 5},
+    };
+    constexpr int kButtons = sizeof buttons / sizeof buttons[0];
+    ASSERT_EQ(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0), kButtons);
+    ASSERT_EQ(buttonsAdded.size(), static_cast<std::size_t>(kButtons));
+    for (int index = 0; index < kButtons; ++index) {
+        TBBUTTON held = {};
+        ASSERT_TRUE(SendMessageA(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&held)));
+        // What the toolbar holds and what it was given: a toolbar may
+        // renumber a separator's caption of its own accord.
+        const std::pair<const char*, const TBBUTTON*> sources[] = {{"held", &held}, {"given", &buttonsAdded[index]}};
+        for (const auto& source : sources) {
+            SCOPED_TRACE(std::string(source.first) + " button " + std::to_string(index));
+            const TBBUTTON& button = *source.second;
+            EXPECT_EQ(button.idCommand, buttons[index].command);
+            EXPECT_EQ(button.fsStyle, buttons[index].style);
+            EXPECT_EQ(button.iBitmap, buttons[index].image);
+            EXPECT_EQ(button.iString, buttons[index].caption);
+            if (buttons[index].style != BTNS_SEP) {
+                EXPECT_TRUE(button.fsState & TBSTATE_ENABLED);
+            }
+        }
+    }
+
+    const char* captions[] = {
+        "\xB9\xD8\xB1\xD5",   // 关闭
+        "\xCC\xED\xBC\xD3",   // 添加
+        "\xBA\xF3\xCD\xCB",   // 后退
+        "\xC7\xB0\xBD\xF8",   // 前进
+        "\xCD\xA3\xD6\xB9",   // 停止
+        "\xCB\xA2\xD0\xC2",   // 刷新
+    };
+    for (int index = 0; index < 6; ++index) {
+        char text[32] = {};
+        LRESULT length = SendMessageA(toolbar, TB_GETSTRINGA, MAKEWPARAM(sizeof text, index),
+                                      reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(length, 4) << "caption " << index;
+        EXPECT_STREQ(text, captions[index]) << "caption " << index;
+    }
+    char beyond[32] = {};
+    EXPECT_EQ(SendMessageA(toolbar, TB_GETSTRINGA, MAKEWPARAM(sizeof beyond, 6), reinterpret_cast<LPARAM>(beyond)),
+              -1);
+
+    const UINT imageListMessages[] = {TB_GETIMAGELIST, TB_GETDISABLEDIMAGELIST, TB_GETHOTIMAGELIST};
+    std::set<HIMAGELIST> lists;
+    for (UINT message : imageListMessages) {
+        auto list = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, message, 0, 0));
+        ASSERT_NE(list, nullptr) << message;
+        lists.insert(list);
+        EXPECT_EQ(ImageList_GetImageCount(list), 6) << message;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(list, &width, &height));
+        EXPECT_EQ(width, 32) << message;
+        EXPECT_EQ(height, 32) << message;
+    }
+    EXPECT_EQ(lists.size(), 3u);
+}
+
+TEST(MainWindowControls, CaptionPoolHoldsSixCaptionsAndTwoClosingZeros)
+{
+    const std::string pool = ToolbarCaptionPool();
+    const std::string expected("\xB9\xD8\xB1\xD5\0\xCC\xED\xBC\xD3\0\xBA\xF3\xCD\xCB\0"
+                               "\xC7\xB0\xBD\xF8\0\xCD\xA3\xD6\xB9\0\xCB\xA2\xD0\xC2\0\0",
+                               31);
+    ASSERT_EQ(pool.size(), 31u);
+    EXPECT_EQ(pool, expected);
+    EXPECT_EQ(pool[29], '\0');
+    EXPECT_EQ(pool[30], '\0');
+}
+
+std::string TabText(HWND tabControl, int index)
+{
+    char text[64] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(tabControl, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+TEST(MainWindowControls, TabControlStartsWithThreeTabsTheFirstSelected)
+{
+    MainControls controls(1.0f);
+    ASSERT_EQ(SendMessageA(TabControlHandle, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(TabText(TabControlHandle, 0), "Tab 1");
+    EXPECT_EQ(TabText(TabControlHandle, 1), "Tab 2");
+    EXPECT_EQ(TabText(TabControlHandle, 2), "Tab 3");
+    EXPECT_EQ(SendMessageA(TabControlHandle, TCM_GETCURSEL, 0, 0), 0);
+}
+
+// Tab sizes are design values too: 40 by 22 with a padding of 4, each axis
+// by its own factor.
+TEST(MainWindowControls, TabItemSizeAndPaddingFollowTheScaleFactors)
+{
+    const struct {
+        float factorX;
+        float factorY;
+        int itemWidth;
+        int itemHeight;
+        int paddingX;
+        int paddingY;
+    } cases[] = {
+        {1.0f, 1.0f, 40, 22, 4, 4},
+        {1.5f, 1.5f, 60, 33, 6, 6},
+        {1.25f, 1.25f, 50, 28, 5, 5},   // 27.5 -> 28
+        {1.25f, 1.5f, 50, 33, 5, 6},
+    };
+    for (const auto& tabs : cases) {
+        SCOPED_TRACE("factors " + std::to_string(tabs.factorX) + " x " + std::to_string(tabs.factorY));
+        MainControls controls(tabs.factorX, tabs.factorY);
+        std::vector<LPARAM> sizes;
+        std::vector<LPARAM> paddings;
+        for (const SentMessage& sent : sentMessages) {
+            if (sent.window != TabControlHandle)
+                continue;
+            (sent.message == TCM_SETITEMSIZE ? sizes : paddings).push_back(sent.lParam);
+        }
+        EXPECT_EQ(sizes, std::vector<LPARAM>{MAKELPARAM(tabs.itemWidth, tabs.itemHeight)});
+        EXPECT_EQ(paddings, std::vector<LPARAM>{MAKELPARAM(tabs.paddingX, tabs.paddingY)});
+
+        // Tabs without TCS_FIXEDWIDTH take their width from their captions;
+        // the height is the one set.
+        RECT item = {};
+        ASSERT_TRUE(SendMessageA(TabControlHandle, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(item.bottom - item.top, tabs.itemHeight);
+    }
+}
+
+// The form hears of the first selection as from a window without ID, and
+// the separators' numbers never reach it.
+TEST(MainWindowControls, FormIsToldOfTheFirstSelection)
+{
+    MainControls controls(1.0f);
+    std::vector<FormNotice> fromTabs;
+    for (const FormNotice& notice : controls.form.notices()) {
+        if (notice.from == TabControlHandle || notice.wParam == static_cast<WPARAM>(ID_TABCONTROL1))
+            fromTabs.push_back(notice);
+        EXPECT_NE(LOWORD(notice.wParam), 5102);
+        EXPECT_NE(LOWORD(notice.wParam), 5104);
+        EXPECT_NE(notice.idFrom, 5102u);
+        EXPECT_NE(notice.idFrom, 5104u);
+    }
+    const UINT codes[] = {static_cast<UINT>(TCN_SELCHANGING), static_cast<UINT>(TCN_SELCHANGE)};
+    ASSERT_EQ(fromTabs.size(), 2u);
+    for (std::size_t i = 0; i < fromTabs.size(); ++i) {
+        SCOPED_TRACE("notification " + std::to_string(i));
+        EXPECT_EQ(fromTabs[i].message, static_cast<UINT>(WM_NOTIFY));
+        EXPECT_EQ(fromTabs[i].wParam, 1003u);
+        EXPECT_EQ(fromTabs[i].from, TabControlHandle);
+        EXPECT_EQ(fromTabs[i].idFrom, 0u);
+        EXPECT_EQ(fromTabs[i].code, codes[i]);
+    }
+}
+
+TEST(MainWindowControls, PixelRectsOfDesigns)
+{
+    const struct {
+        float factorX;
+        float factorY;
+        int toolbarHeight;
+        int design;      // index into kControlDesigns
+        RECT expected;   // left, top, width, height
+    } cases[] = {
+        {1.0f, 1.0f, 40, 1, {6, 46, 705, 32}},
+        {1.25f, 1.25f, 40, 1, {8, 58, 881, 40}},     // (40 + 6) * 1.25 = 57.5 -> 58
+        {1.5f, 1.5f, 41, 3, {20, 129, 790, 538}},    // (41 + 45) * 1.5 = 129
+        {1.5f, 1.5f, 0, 0, {836, 87, 170, 162}},     // 58 * 1.5 = 87
+        {1.25f, 1.5f, 40, 2, {896, 69, 45, 48}},     // each axis by its own factor
+    };
+    for (const auto& design : cases) {
+        ScaleFactorX = design.factorX;
+        ScaleFactorY = design.factorY;
+        RECT place = ControlPixelRect(kControlDesigns[design.design], design.toolbarHeight);
+        SCOPED_TRACE("design " + std::to_string(design.design) + " at " + std::to_string(design.factorX) + " x " +
+                     std::to_string(design.factorY));
+        EXPECT_EQ(place.left, design.expected.left);
+        EXPECT_EQ(place.top, design.expected.top);
+        EXPECT_EQ(place.right, design.expected.right);
+        EXPECT_EQ(place.bottom, design.expected.bottom);
+    }
+    ScaleFactorX = 0.0f;
+    ScaleFactorY = 0.0f;
+}
+
+}  // namespace
