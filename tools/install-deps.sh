@@ -11,6 +11,7 @@ packages=(
     xvfb xauth xdotool x11-utils x11-apps imagemagick
     icoutils fonts-wine
     fonts-wqy-microhei
+    chromium nlohmann-json3-dev libstb-dev
 )
 
 as_root() {

@@ -1,0 +1,119 @@
+#include "engines/devtools/cdp_events.h"
+
+namespace devtools {
+
+const char kTitleBindingName[] = "__pelitravionTitle";
+
+const char kTitleScript[] = R"JS((function () {
+  if (window !== window.top) return;
+  var report = window.__pelitravionTitle;
+  if (typeof report !== 'function') return;
+  var last = null;
+  function check() {
+    var title = document.title;
+    if (title !== last) { last = title; report(title); }
+  }
+  function watch() {
+    check();
+    new MutationObserver(check).observe(document,
+        { subtree: true, childList: true, characterData: true });
+    setInterval(check, 250);
+  }
+  if (document.readyState === 'loading')
+    document.addEventListener('DOMContentLoaded', watch);
+  else
+    watch();
+})();)JS";
+
+namespace {
+
+std::string StringField(const nlohmann::json& object, const char* name)
+{
+    if (!object.is_object())
+        return std::string();
+    auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+const nlohmann::json& ObjectField(const nlohmann::json& object, const char* name)
+{
+    static const nlohmann::json kNone = nlohmann::json::object();
+    if (!object.is_object())
+        return kNone;
+    auto found = object.find(name);
+    return found != object.end() && found->is_object() ? *found : kNone;
+}
+
+bool IsMainFrame(const nlohmann::json& frame)
+{
+    return StringField(frame, "parentId").empty();
+}
+
+}  // namespace
+
+std::string FrameAddress(const nlohmann::json& frame)
+{
+    return StringField(frame, "url") + StringField(frame, "urlFragment");
+}
+
+CdpEvent ClassifyMessage(const nlohmann::json& message)
+{
+    CdpEvent event;
+    if (!message.is_object())
+        return event;
+    event.session = StringField(message, "sessionId");
+    auto id = message.find("id");
+    if (id != message.end()) {
+        if (id->is_number_integer()) {
+            event.kind = CdpEvent::kResponse;
+            event.id = id->get<long long>();
+        }
+        return event;
+    }
+    const std::string method = StringField(message, "method");
+    const nlohmann::json& params = ObjectField(message, "params");
+
+    if (method == "Runtime.bindingCalled") {
+        if (StringField(params, "name") == kTitleBindingName) {
+            event.kind = CdpEvent::kTitle;
+            event.text = StringField(params, "payload");
+        }
+    } else if (method == "Page.frameNavigated") {
+        const nlohmann::json& frame = ObjectField(params, "frame");
+        if (IsMainFrame(frame) && !StringField(frame, "url").empty()) {
+            event.kind = CdpEvent::kAddress;
+            event.text = FrameAddress(frame);
+        }
+    } else if (method == "Page.navigatedWithinDocument") {
+        // Only the main frame's id equals its target's; the caller checks.
+        event.kind = CdpEvent::kAddress;
+        event.text = StringField(params, "url");
+        event.target = StringField(params, "frameId");
+    } else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading") {
+        event.kind = method == "Page.frameStartedLoading" ? CdpEvent::kLoadStarted : CdpEvent::kLoadStopped;
+        event.target = StringField(params, "frameId");
+    } else if (method == "Page.screencastFrame") {
+        auto ack = params.find("sessionId");
+        if (ack != params.end() && ack->is_number_integer()) {
+            event.kind = CdpEvent::kScreencastFrame;
+            event.number = ack->get<long long>();
+            event.text = StringField(params, "data");
+        }
+    } else if (method == "Page.windowOpen") {
+        event.kind = CdpEvent::kWindowRequested;
+        event.text = StringField(params, "url");
+    } else if (method == "Target.targetCreated") {
+        const nlohmann::json& info = ObjectField(params, "targetInfo");
+        if (StringField(info, "type") == "page") {
+            event.kind = CdpEvent::kPageCreated;
+            event.target = StringField(info, "targetId");
+            event.opener = StringField(info, "openerId");
+        }
+    } else if (method == "Target.targetDestroyed" || method == "Target.detachedFromTarget") {
+        event.kind = CdpEvent::kTargetGone;
+        event.target = StringField(params, "targetId");
+    }
+    return event;
+}
+
+}  // namespace devtools

@@ -1,0 +1,804 @@
+// The engine library "node" on Chromium. One headless Chromium per process,
+// one DevTools connection to it; each web view is a page target with a
+// session of its own and a window of ours that shows the page's screencast
+// and passes input back. Chromium's events arrive on the connection's reader
+// thread; everything the browser hears of them is handed to the view's
+// window and delivered from its window procedure, on the browser's thread.
+// Winsock before windows.h, which wke_api.h brings.
+#include "engines/devtools/devtools_client.h"
+
+#include "engine/wke_api.h"
+
+#include "engines/devtools/base64.h"
+#include "engines/devtools/cdp_events.h"
+#include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/frame_image.h"
+#include "engines/devtools/page_input.h"
+
+#include <windowsx.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+const wchar_t kViewClass[] = L"PelitravionDevToolsView";
+constexpr UINT kNotesWaiting = WM_APP + 1;   // the view has notes to deliver
+constexpr UINT kFrameWaiting = WM_APP + 2;   // the view has a new frame to paint
+constexpr DWORD kStartDeadlineMs = 20000;
+constexpr DWORD kCommandDeadlineMs = 5000;
+constexpr int kScreencastQuality = 80;
+
+struct Note {
+    enum Kind { kTitle, kAddress, kNewWindow } kind;
+    std::string text;
+};
+
+struct View {
+    WebView handle = 0;
+    HWND window = nullptr;
+    std::string target;
+    std::string session;
+
+    // The browser's thread only.
+    std::string address;
+    std::string title;
+    std::string lastString;   // what the last EngineString handed out points at
+    WkeTitleChangedHandler onTitle = nullptr;
+    std::uint32_t titleParam = 0;
+    WkeURLChangedHandler onAddress = nullptr;
+    std::uint32_t addressParam = 0;
+    WkeCreateViewHandler onCreateView = nullptr;
+    std::uint32_t createViewParam = 0;
+    bool casting = false;
+    int castWidth = 0;
+    int castHeight = 0;
+    std::uint16_t pendingUnit = 0;
+    std::shared_ptr<devtools::FrameImage> shown;
+
+    // Shared with the reader thread, under Engine::lock.
+    std::vector<Note> notes;
+    bool notesPosted = false;
+    std::shared_ptr<devtools::FrameImage> newest;
+    bool framePosted = false;
+    std::atomic<bool> loading{false};
+};
+
+struct Engine {
+    HMODULE module = nullptr;
+    bool started = false;
+    bool usable = false;
+    devtools::DevToolsClient client;
+    int chromiumPid = 0;
+    std::string runFolder;          // Unix path
+    std::string runFolderWindows;   // the same seen from Wine
+
+    std::mutex lock;                // guards views and every View's shared part
+    std::map<WebView, View*> views;
+    WebView lastView = 0;
+};
+
+// Never destroyed: the library's static destructors run after its detach,
+// when the reader thread may still have been parked on the engine.
+Engine& TheEngine()
+{
+    static Engine* engine = new Engine;
+    return *engine;
+}
+
+const char kEmpty[] = "";
+
+View* FindView(WebView handle)
+{
+    Engine& engine = TheEngine();
+    std::lock_guard<std::mutex> hold(engine.lock);
+    auto found = engine.views.find(handle);
+    return found == engine.views.end() ? nullptr : found->second;
+}
+
+View* FindViewBySessionLocked(const std::string& session)
+{
+    for (auto& entry : TheEngine().views) {
+        if (entry.second->session == session)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+bool IsOurTargetLocked(const std::string& target)
+{
+    for (auto& entry : TheEngine().views) {
+        if (entry.second->target == target)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Chromium's process
+
+std::string ReadWholeFile(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string text;
+    char chunk[4096];
+    DWORD count = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
+        text.append(chunk, count);
+    CloseHandle(file);
+    return text;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == text.size();
+}
+
+// Runs a shell command line without waiting for it; Wine gives no handle
+// worth waiting on.
+bool RunShell(const std::string& arguments)
+{
+    std::string commandLine = "Z:\\bin\\sh " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hProcess != nullptr)
+        CloseHandle(process.hProcess);
+    if (process.hThread != nullptr)
+        CloseHandle(process.hThread);
+    return true;
+}
+
+// A folder of this run's own under /tmp, named so no two processes share one.
+bool MakeRunFolder(Engine& engine)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = "pelitravion-devtools-w" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(GetTickCount() + attempt * 7919u);
+        std::string windows = "Z:\\tmp\\" + name;
+        if (CreateDirectoryA(windows.c_str(), nullptr)) {
+            engine.runFolder = "/tmp/" + name;
+            engine.runFolderWindows = windows;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartChromium(Engine& engine)
+{
+    if (!MakeRunFolder(engine))
+        return false;
+    const std::string script = engine.runFolderWindows + "\\launch.sh";
+    if (!WriteWholeFile(script, devtools::ChromiumLaunchScript(engine.runFolder, 1200, 700)))
+        return false;
+    if (!RunShell(engine.runFolder + "/launch.sh"))
+        return false;
+
+    const DWORD start = GetTickCount();
+    int port = 0;
+    std::string path;
+    while (GetTickCount() - start < kStartDeadlineMs) {
+        if (GetFileAttributesA((engine.runFolderWindows + "\\failed").c_str()) != INVALID_FILE_ATTRIBUTES)
+            return false;
+        if (engine.chromiumPid == 0)
+            engine.chromiumPid = std::atoi(ReadWholeFile(engine.runFolderWindows + "\\pid").c_str());
+        if (port == 0 &&
+            !devtools::ReadDevToolsActivePort(
+                ReadWholeFile(engine.runFolderWindows + "\\profile\\DevToolsActivePort"), port, path))
+            port = 0;
+        if (port != 0 && engine.client.Connect(port, path, 2000))
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+void StopChromium(Engine& engine)
+{
+    if (engine.chromiumPid > 0) {
+        std::string command = devtools::ChromiumStopCommand(engine.chromiumPid, engine.runFolder);
+        std::string script = engine.runFolderWindows + ".stop.sh";
+        if (WriteWholeFile(script, command + "; rm -f '" + engine.runFolder + ".stop.sh'\n"))
+            RunShell(engine.runFolder + ".stop.sh");
+        engine.chromiumPid = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Events from Chromium, on the reader thread
+
+void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
+{
+    view.notes.push_back({kind, text});
+    if (!view.notesPosted) {
+        view.notesPosted = true;
+        PostMessageW(view.window, kNotesWaiting, 0, 0);
+    }
+}
+
+void ReceiveFrame(const devtools::CdpEvent& event)
+{
+    Engine& engine = TheEngine();
+    // Acknowledged first, so Chromium draws the next frame while we decode.
+    engine.client.Post("Page.screencastFrameAck", {{"sessionId", event.number}}, event.session);
+    std::string encoded;
+    auto image = std::make_shared<devtools::FrameImage>();
+    if (!devtools::Base64Decode(event.text, encoded) || !devtools::DecodeFrameImage(encoded, *image))
+        return;
+    std::lock_guard<std::mutex> hold(engine.lock);
+    View* view = FindViewBySessionLocked(event.session);
+    if (view == nullptr)
+        return;
+    view->newest = std::move(image);   // the newest frame wins
+    if (!view->framePosted) {
+        view->framePosted = true;
+        PostMessageW(view->window, kFrameWaiting, 0, 0);
+    }
+}
+
+void ReceiveEvent(const json& message)
+{
+    Engine& engine = TheEngine();
+    devtools::CdpEvent event = devtools::ClassifyMessage(message);
+    switch (event.kind) {
+    case devtools::CdpEvent::kScreencastFrame:
+        ReceiveFrame(event);
+        return;
+    case devtools::CdpEvent::kPageCreated: {
+        // A page one of ours opened: the browser shows the address in a
+        // view of its own, so Chromium's popup goes at once.
+        bool ours;
+        {
+            std::lock_guard<std::mutex> hold(engine.lock);
+            ours = !event.opener.empty() && IsOurTargetLocked(event.opener);
+        }
+        if (ours)
+            engine.client.Post("Target.closeTarget", {{"targetId", event.target}}, std::string());
+        return;
+    }
+    default:
+        break;
+    }
+
+    std::lock_guard<std::mutex> hold(engine.lock);
+    View* view = FindViewBySessionLocked(event.session);
+    if (view == nullptr)
+        return;
+    switch (event.kind) {
+    case devtools::CdpEvent::kTitle:
+        PostNoteLocked(*view, Note::kTitle, event.text);
+        break;
+    case devtools::CdpEvent::kAddress:
+        if (event.target.empty() || event.target == view->target)
+            PostNoteLocked(*view, Note::kAddress, event.text);
+        break;
+    case devtools::CdpEvent::kLoadStarted:
+    case devtools::CdpEvent::kLoadStopped:
+        if (event.target == view->target)
+            view->loading = event.kind == devtools::CdpEvent::kLoadStarted;
+        break;
+    case devtools::CdpEvent::kWindowRequested:
+        PostNoteLocked(*view, Note::kNewWindow, event.text);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The view's window, on the browser's thread
+
+EngineString HandOut(View& view, const std::string& text)
+{
+    view.lastString = text;
+    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
+}
+
+void DeliverNotes(View& view)
+{
+    std::vector<Note> notes;
+    {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        notes.swap(view.notes);
+        view.notesPosted = false;
+    }
+    const WebView handle = view.handle;
+    for (const Note& note : notes) {
+        // A handler may close this very view; nothing of it is touched then.
+        if (FindView(handle) != &view)
+            return;
+        if (note.kind == Note::kTitle) {
+            if (note.text == view.title)
+                continue;
+            view.title = note.text;
+            if (view.onTitle)
+                view.onTitle(handle, view.titleParam, HandOut(view, note.text));
+        } else if (note.kind == Note::kAddress) {
+            if (note.text == view.address)
+                continue;
+            view.address = note.text;
+            if (view.onAddress)
+                view.onAddress(handle, view.addressParam);
+        } else if (view.onCreateView) {
+            view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
+        }
+    }
+}
+
+void StartScreencast(View& view, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    Engine& engine = TheEngine();
+    engine.client.Post("Emulation.setDeviceMetricsOverride",
+                       {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}},
+                       view.session);
+    if (view.casting && view.castWidth == width && view.castHeight == height)
+        return;
+    if (view.casting)
+        engine.client.Post("Page.stopScreencast", json::object(), view.session);
+    engine.client.Post("Page.startScreencast",
+                       {{"format", "jpeg"}, {"quality", kScreencastQuality}, {"maxWidth", width},
+                        {"maxHeight", height}, {"everyNthFrame", 1}},
+                       view.session);
+    view.casting = true;
+    view.castWidth = width;
+    view.castHeight = height;
+}
+
+void StopScreencast(View& view)
+{
+    if (!view.casting)
+        return;
+    TheEngine().client.Post("Page.stopScreencast", json::object(), view.session);
+    view.casting = false;
+}
+
+// Shown: Chromium hears that this page is the one in front (input to an
+// opener stalls while a popup it opened counts as in front) and starts
+// sending frames.
+void BecameVisible(View& view)
+{
+    TheEngine().client.Post("Target.activateTarget", {{"targetId", view.target}}, std::string());
+    RECT client = {};
+    GetClientRect(view.window, &client);
+    StartScreencast(view, client.right, client.bottom);
+}
+
+void PaintFrame(View& view, HDC dc, const RECT& client)
+{
+    const std::shared_ptr<devtools::FrameImage>& image = view.shown;
+    if (!image || image->width == 0) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        return;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image->width;
+    info.bmiHeader.biHeight = -image->height;   // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // Frames come at the window's size; between a resize and the next frame
+    // the last one is stretched.
+    if (image->width == client.right && image->height == client.bottom) {
+        SetDIBitsToDevice(dc, 0, 0, image->width, image->height, 0, 0, 0, image->height, image->bgra.data(), &info,
+                          DIB_RGB_COLORS);
+    } else {
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, image->width, image->height, image->bgra.data(),
+                      &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+}
+
+void TakeNewestFrame(View& view)
+{
+    {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        if (view.newest)
+            view.shown = std::move(view.newest);
+        view.newest.reset();
+        view.framePosted = false;
+    }
+    InvalidateRect(view.window, nullptr, FALSE);
+}
+
+void OnPaint(View& view)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(view.window, &paint);
+    RECT client = {};
+    GetClientRect(view.window, &client);
+    PaintFrame(view, dc, client);
+    EndPaint(view.window, &paint);
+}
+
+void SendMouse(View& view, const char* type, LPARAM position, const char* button, int buttons, int clicks,
+               int modifiers)
+{
+    json params = {{"type", type},       {"x", GET_X_LPARAM(position)}, {"y", GET_Y_LPARAM(position)},
+                   {"button", button},   {"buttons", buttons},          {"clickCount", clicks},
+                   {"modifiers", modifiers}};
+    TheEngine().client.Post("Input.dispatchMouseEvent", params, view.session);
+}
+
+int CurrentModifiers()
+{
+    return devtools::ModifierBits(GetKeyState(VK_MENU) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+}
+
+void OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position)
+{
+    const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    const char* button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)   ? "left"
+                         : (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) ? "right"
+                                                                                  : "middle";
+    if (pressed) {
+        SetFocus(view.window);
+        SetCapture(view.window);
+    } else if (keys == 0 || (keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) {
+        ReleaseCapture();
+    }
+    SendMouse(view, pressed ? "mousePressed" : "mouseReleased", position, button,
+              devtools::ButtonBits(static_cast<unsigned>(keys)), 1, CurrentModifiers());
+}
+
+void OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
+{
+    POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(view.window, &point);
+    json params = {{"type", "mouseWheel"}, {"x", point.x}, {"y", point.y}, {"deltaX", 0},
+                   {"deltaY", -GET_WHEEL_DELTA_WPARAM(wParam)}, {"modifiers", CurrentModifiers()}};
+    TheEngine().client.Post("Input.dispatchMouseEvent", params, view.session);
+}
+
+void OnKey(View& view, bool pressed, WPARAM virtualKey)
+{
+    json params = {{"type", pressed ? "rawKeyDown" : "keyUp"},
+                   {"windowsVirtualKeyCode", static_cast<int>(virtualKey)},
+                   {"nativeVirtualKeyCode", static_cast<int>(virtualKey)},
+                   {"modifiers", CurrentModifiers()}};
+    devtools::KeyName name = devtools::KeyNameFor(static_cast<unsigned>(virtualKey));
+    if (name.key != nullptr) {
+        params["key"] = name.key;
+        params["code"] = name.code;
+    }
+    TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
+}
+
+// Characters, typed or from the input method, arrive here as UTF-16 units.
+void OnCharacter(View& view, WPARAM unit, bool fromInputMethod)
+{
+    std::string text = devtools::Utf8FromUnit(static_cast<std::uint16_t>(unit), view.pendingUnit);
+    if (text.empty())
+        return;
+    // Control characters other than Enter come with their key-down already.
+    if (static_cast<unsigned char>(text[0]) < 0x20 && text != "\r")
+        return;
+    if (fromInputMethod) {
+        TheEngine().client.Post("Input.insertText", {{"text", text}}, view.session);
+        return;
+    }
+    json params = {{"type", "char"}, {"text", text}, {"unmodifiedText", text}, {"modifiers", CurrentModifiers()}};
+    TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
+}
+
+LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    View* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (view == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case kNotesWaiting:   DeliverNotes(*view); return 0;
+    case kFrameWaiting:   TakeNewestFrame(*view); return 0;
+    case WM_PAINT:        OnPaint(*view); return 0;
+    case WM_PRINTCLIENT: {
+        RECT client = {};
+        GetClientRect(window, &client);
+        PaintFrame(*view, reinterpret_cast<HDC>(wParam), client);
+        return 0;
+    }
+    case WM_ERASEBKGND:   return 1;
+    case WM_SIZE:
+        if (IsWindowVisible(window))
+            StartScreencast(*view, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SHOWWINDOW:
+        if (wParam)
+            BecameVisible(*view);
+        else
+            StopScreencast(*view);
+        break;
+    case WM_MOUSEMOVE:
+        SendMouse(*view, "mouseMoved", lParam, "none", devtools::ButtonBits(static_cast<unsigned>(wParam)), 0,
+                  CurrentModifiers());
+        return 0;
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+        OnMouseButton(*view, message, wParam, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:   OnMouseWheel(*view, wParam, lParam); return 0;
+    case WM_KEYDOWN:      OnKey(*view, true, wParam); return 0;
+    case WM_KEYUP:        OnKey(*view, false, wParam); return 0;
+    case WM_CHAR:         OnCharacter(*view, wParam, false); return 0;
+    case WM_IME_CHAR:     OnCharacter(*view, wParam, true); return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterViewClass(HMODULE module)
+{
+    WNDCLASSW viewClass = {};
+    viewClass.style = CS_DBLCLKS;
+    viewClass.lpfnWndProc = ViewWindowProc;
+    viewClass.hInstance = module;
+    viewClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    viewClass.lpszClassName = kViewClass;
+    RegisterClassW(&viewClass);
+}
+
+json HistoryOf(const View& view)
+{
+    return TheEngine().client.Call("Page.getNavigationHistory", json::object(), view.session, kCommandDeadlineMs);
+}
+
+// The history entry step places away from the current one, or null.
+json HistoryEntry(const View& view, int step)
+{
+    json history = HistoryOf(view);
+    if (!history.is_object() || !history["currentIndex"].is_number_integer() || !history["entries"].is_array())
+        return json();
+    const int index = history["currentIndex"].get<int>() + step;
+    if (index < 0 || index >= static_cast<int>(history["entries"].size()))
+        return json();
+    return history["entries"][index];
+}
+
+void GoToHistoryEntry(WebView handle, int step)
+{
+    View* view = FindView(handle);
+    if (view == nullptr)
+        return;
+    json entry = HistoryEntry(*view, step);
+    if (entry.is_object() && entry["id"].is_number_integer()) {
+        view->loading = true;
+        TheEngine().client.Post("Page.navigateToHistoryEntry", {{"entryId", entry["id"]}}, view->session);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void __cdecl wkeInit()
+{
+    Engine& engine = TheEngine();
+    if (engine.started)
+        return;
+    engine.started = true;
+    RegisterViewClass(engine.module);
+    if (!StartChromium(engine)) {
+        StopChromium(engine);
+        return;
+    }
+    engine.client.Start(ReceiveEvent);
+    engine.client.Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(), kCommandDeadlineMs);
+    engine.usable = true;
+}
+
+// No view while Chromium is missing or gone: the browser then opens no tab.
+WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::int32_t height)
+{
+    Engine& engine = TheEngine();
+    if (!engine.usable || !engine.client.Connected())
+        return 0;
+    json created = engine.client.Call("Target.createTarget", {{"url", "about:blank"}}, std::string(),
+                                      kCommandDeadlineMs);
+    if (!created.is_object() || !created["targetId"].is_string())
+        return 0;
+    const std::string target = created["targetId"].get<std::string>();
+    json attached = engine.client.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}},
+                                       std::string(), kCommandDeadlineMs);
+    if (!attached.is_object() || !attached["sessionId"].is_string()) {
+        engine.client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
+        return 0;
+    }
+
+    auto* view = new View;
+    view->target = target;
+    view->session = attached["sessionId"].get<std::string>();
+    view->window = CreateWindowExW(0, kViewClass, L"", WS_POPUP | WS_CLIPCHILDREN, x, y, width, height, parent,
+                                   nullptr, engine.module, nullptr);
+    if (view->window == nullptr) {
+        engine.client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
+        delete view;
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        view->handle = ++engine.lastView;
+        engine.views[view->handle] = view;
+    }
+    SetWindowLongPtrW(view->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+
+    // One session's commands are carried out in order: all of this is in
+    // place before the first address the browser loads.
+    const std::string& session = view->session;
+    engine.client.Post("Page.enable", json::object(), session);
+    // Binding calls are reported only with the Runtime domain on.
+    engine.client.Post("Runtime.enable", json::object(), session);
+    engine.client.Post("Runtime.addBinding", {{"name", std::string(devtools::kTitleBindingName)}}, session);
+    engine.client.Post("Page.addScriptToEvaluateOnNewDocument", {{"source", std::string(devtools::kTitleScript)}}, session);
+    engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
+    engine.client.Post("Emulation.setDeviceMetricsOverride",
+                       {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}, session);
+    return view->handle;
+}
+
+void __cdecl wkeDestroyWebWindow(WebView handle)
+{
+    Engine& engine = TheEngine();
+    View* view = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        auto found = engine.views.find(handle);
+        if (found == engine.views.end())
+            return;
+        view = found->second;
+        engine.views.erase(found);
+    }
+    engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
+    if (IsWindow(view->window)) {
+        SetWindowLongPtrW(view->window, GWLP_USERDATA, 0);
+        DestroyWindow(view->window);
+    }
+    delete view;
+}
+
+HWND __cdecl wkeGetWindowHandle(WebView handle)
+{
+    View* view = FindView(handle);
+    return view ? view->window : nullptr;
+}
+
+void __cdecl wkeLoadURL(WebView handle, const char* url)
+{
+    View* view = FindView(handle);
+    if (view == nullptr || url == nullptr)
+        return;
+    view->loading = true;
+    TheEngine().client.Post("Page.navigate", {{"url", devtools::NavigableAddress(url)}}, view->session);
+}
+
+void __cdecl wkeShowWindow(WebView handle, std::int32_t show)
+{
+    View* view = FindView(handle);
+    if (view == nullptr)
+        return;
+    ShowWindow(view->window, show ? SW_SHOW : SW_HIDE);
+    // A window made visible by its style alone hears no WM_SHOWWINDOW.
+    if (show)
+        BecameVisible(*view);
+}
+
+const char* __cdecl wkeGetString(EngineString text)
+{
+    const char* pointer = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(text));
+    return pointer ? pointer : kEmpty;
+}
+
+const char* __cdecl wkeGetURL(WebView handle)
+{
+    View* view = FindView(handle);
+    return view ? view->address.c_str() : kEmpty;
+}
+
+WkeBool __cdecl wkeIsLoadComplete(WebView handle)
+{
+    View* view = FindView(handle);
+    return view != nullptr && !view->loading;
+}
+
+WkeBool __cdecl wkeCanGoBack(WebView handle)
+{
+    View* view = FindView(handle);
+    return view != nullptr && HistoryEntry(*view, -1).is_object();
+}
+
+WkeBool __cdecl wkeCanGoForward(WebView handle)
+{
+    View* view = FindView(handle);
+    return view != nullptr && HistoryEntry(*view, +1).is_object();
+}
+
+void __cdecl wkeStopLoading(WebView handle)
+{
+    if (View* view = FindView(handle)) {
+        TheEngine().client.Post("Page.stopLoading", json::object(), view->session);
+        view->loading = false;
+    }
+}
+
+void __cdecl wkeReload(WebView handle)
+{
+    if (View* view = FindView(handle)) {
+        view->loading = true;
+        TheEngine().client.Post("Page.reload", json::object(), view->session);
+    }
+}
+
+void __cdecl wkeGoBack(WebView handle) { GoToHistoryEntry(handle, -1); }
+void __cdecl wkeGoForward(WebView handle) { GoToHistoryEntry(handle, +1); }
+
+void __cdecl wkeOnTitleChanged(WebView handle, WkeTitleChangedHandler handler, std::uint32_t param)
+{
+    if (View* view = FindView(handle)) {
+        view->onTitle = handler;
+        view->titleParam = param;
+    }
+}
+
+void __cdecl wkeOnCreateView(WebView handle, WkeCreateViewHandler handler, std::uint32_t param)
+{
+    if (View* view = FindView(handle)) {
+        view->onCreateView = handler;
+        view->createViewParam = param;
+    }
+}
+
+void __cdecl wkeOnURLChanged2(WebView handle, WkeURLChangedHandler handler, std::uint32_t param)
+{
+    if (View* view = FindView(handle)) {
+        view->onAddress = handler;
+        view->addressParam = param;
+    }
+}
+
+}  // extern "C"
+
+// Chromium ends with the library: on FreeLibrary the connection is closed
+// and its reader stopped first; at process exit every other thread is gone
+// already and only the stop command is left to run.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    Engine& engine = TheEngine();
+    if (reason == DLL_PROCESS_ATTACH) {
+        engine.module = instance;
+        DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        engine.usable = false;
+        if (reserved == nullptr) {
+            engine.client.Stop();
+            UnregisterClassW(kViewClass, instance);
+        }
+        StopChromium(engine);
+    }
+    return TRUE;
+}

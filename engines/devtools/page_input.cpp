@@ -1,0 +1,110 @@
+#include "engines/devtools/page_input.h"
+
+#include <cctype>
+
+namespace devtools {
+
+namespace {
+
+struct NamedKey {
+    unsigned virtualKey;
+    KeyName name;
+};
+
+const NamedKey kNamedKeys[] = {
+    {0x08, {"Backspace", "Backspace"}}, {0x09, {"Tab", "Tab"}},         {0x0D, {"Enter", "Enter"}},
+    {0x1B, {"Escape", "Escape"}},       {0x21, {"PageUp", "PageUp"}},   {0x22, {"PageDown", "PageDown"}},
+    {0x23, {"End", "End"}},             {0x24, {"Home", "Home"}},       {0x25, {"ArrowLeft", "ArrowLeft"}},
+    {0x26, {"ArrowUp", "ArrowUp"}},     {0x27, {"ArrowRight", "ArrowRight"}},
+    {0x28, {"ArrowDown", "ArrowDown"}}, {0x2D, {"Insert", "Insert"}},   {0x2E, {"Delete", "Delete"}},
+    {0x10, {"Shift", "ShiftLeft"}},     {0x11, {"Control", "ControlLeft"}}, {0x12, {"Alt", "AltLeft"}},
+};
+
+const char* const kFunctionKeys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+
+void AppendUtf8(std::uint32_t point, std::string& text)
+{
+    if (point < 0x80) {
+        text.push_back(static_cast<char>(point));
+    } else if (point < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | (point >> 6)));
+        text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else if (point < 0x10000) {
+        text.push_back(static_cast<char>(0xE0 | (point >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xF0 | (point >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string NavigableAddress(const std::string& address)
+{
+    std::size_t start = address.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return "about:blank";
+    std::size_t end = address.find_last_not_of(" \t");
+    std::string trimmed = address.substr(start, end - start + 1);
+    // A scheme is letters, digits, "+", "-" or "." before the first ":".
+    std::size_t colon = trimmed.find(':');
+    if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(trimmed[0]))) {
+        bool scheme = true;
+        for (std::size_t index = 0; index < colon; ++index) {
+            char c = trimmed[index];
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+                scheme = false;
+        }
+        // "localhost:8080/x" has a port after its colon, not a scheme.
+        bool portFollows = colon + 1 < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[colon + 1]));
+        if (scheme && !portFollows)
+            return trimmed;
+    }
+    return "http://" + trimmed;
+}
+
+KeyName KeyNameFor(unsigned virtualKey)
+{
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.virtualKey == virtualKey)
+            return named.name;
+    }
+    if (virtualKey >= 0x70 && virtualKey <= 0x7B)
+        return {kFunctionKeys[virtualKey - 0x70], kFunctionKeys[virtualKey - 0x70]};
+    return {nullptr, nullptr};
+}
+
+int ModifierBits(bool alt, bool control, bool shift)
+{
+    return (alt ? 1 : 0) | (control ? 2 : 0) | (shift ? 8 : 0);
+}
+
+int ButtonBits(unsigned mouseKeys)
+{
+    const unsigned kLeft = 0x0001, kRight = 0x0002, kMiddle = 0x0010;
+    return ((mouseKeys & kLeft) ? 1 : 0) | ((mouseKeys & kRight) ? 2 : 0) | ((mouseKeys & kMiddle) ? 4 : 0);
+}
+
+std::string Utf8FromUnit(std::uint16_t unit, std::uint16_t& pending)
+{
+    std::string text;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        pending = unit;
+        return text;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (pending != 0)
+            AppendUtf8(0x10000 + ((std::uint32_t(pending) - 0xD800) << 10) + (unit - 0xDC00), text);
+        pending = 0;
+        return text;
+    }
+    pending = 0;
+    AppendUtf8(unit, text);
+    return text;
+}
+
+}  // namespace devtools

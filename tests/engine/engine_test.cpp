@@ -1,0 +1,196 @@
+// The engine library on a real Chromium, driven directly through its entry
+// points, with pages served by the test itself. Slow by nature: one
+// Chromium per test program run, every wait bounded.
+#include "tests/engine/support/chromium_process.h"
+#include "tests/engine/support/engine_library.h"
+#include "tests/engine/support/page_server.h"
+#include "tests/engine/support/waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr DWORD kPageDeadlineMs = 15000;
+constexpr int kOffScreen = -5000;
+
+const char kFullPageStyle[] =
+    "<style>html,body{margin:0;height:100%}a{display:block;position:fixed;inset:0}</style>";
+
+class RealEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Heard = Notifications();
+        server.Add("/a", "<title>Page A</title><p>a</p>");
+        server.Add("/b", "<title>Page B</title><p>b</p>");
+        server.Add("/counted", "<title>Load {count}</title>");
+        server.Add("/script-title",
+                   "<title>Before</title><script>setTimeout(function(){document.title='After Script'},200)</script>");
+        server.Add("/solid", "<title>Solid</title><style>html,body{margin:0;height:100%;background:rgb(0,128,255)}"
+                             "</style>");
+        server.Add("/blank-link", std::string("<title>Link</title>") + kFullPageStyle +
+                                      "<a href='/opened' target='_blank'>open</a>");
+        server.Add("/window-open", std::string("<title>Opener</title>") + kFullPageStyle +
+                                       "<a href='#' onclick=\"window.open('/opened');return false\">open</a>");
+        server.Add("/opened", "<title>Opened</title>");
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(engine.Load()) << "node.dll or one of its entry points is missing";
+        engine.init();
+        // Off the screen: other tests click on windows of this display.
+        view = engine.createWebWindow(0, nullptr, kOffScreen, kOffScreen, 800, 500);
+        ASSERT_NE(view, 0u) << "no view: Chromium did not start";
+        ListenTo(engine, view);
+        engine.showWindow(view, 1);
+    }
+
+    void TearDown() override
+    {
+        if (view != 0)
+            engine.destroyWebWindow(view);
+        engine.Release();
+    }
+
+    bool HeardTitle(const std::string& title, DWORD deadlineMs = kPageDeadlineMs)
+    {
+        return PumpUntil([&] { return !Heard.titles.empty() && Heard.titles.back() == title; }, deadlineMs);
+    }
+
+    // Loads path and waits for its title, and for the load to be complete.
+    bool Open(const std::string& path, const std::string& title)
+    {
+        engine.loadURL(view, server.Address(path).c_str());
+        return HeardTitle(title) && PumpUntil([&] { return engine.isLoadComplete(view) != 0; }, kPageDeadlineMs);
+    }
+
+    void Click(int x, int y)
+    {
+        HWND window = engine.getWindowHandle(view);
+        LPARAM position = MAKELPARAM(x, y);
+        SendMessageW(window, WM_MOUSEMOVE, 0, position);
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, position);
+        SendMessageW(window, WM_LBUTTONUP, 0, position);
+    }
+
+    COLORREF PixelAt(int x, int y)
+    {
+        HWND window = engine.getWindowHandle(view);
+        HDC screen = GetDC(window);
+        HDC memory = CreateCompatibleDC(screen);
+        RECT client = {};
+        GetClientRect(window, &client);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+        COLORREF pixel = GetPixel(memory, x, y);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(window, screen);
+        return pixel;
+    }
+
+    PageServer server;
+    EngineLibrary engine;
+    WebView view = 0;
+};
+
+bool Near(COLORREF pixel, int red, int green, int blue)
+{
+    const int tolerance = 12;   // JPEG frames
+    return std::abs(GetRValue(pixel) - red) <= tolerance && std::abs(GetGValue(pixel) - green) <= tolerance &&
+           std::abs(GetBValue(pixel) - blue) <= tolerance;
+}
+
+TEST_F(RealEngine, TitleFromMarkupThenFromScriptAndTheAddress)
+{
+    engine.loadURL(view, server.Address("/script-title").c_str());
+    ASSERT_TRUE(HeardTitle("After Script")) << "titles heard: " << ::testing::PrintToString(Heard.titles);
+    auto before = std::find(Heard.titles.begin(), Heard.titles.end(), "Before");
+    EXPECT_NE(before, Heard.titles.end()) << "the markup title never arrived";
+    ASSERT_FALSE(Heard.addresses.empty());
+    EXPECT_EQ(Heard.addresses.back(), server.Address("/script-title"));
+    EXPECT_EQ(std::string(engine.getURL(view)), server.Address("/script-title"));
+}
+
+TEST_F(RealEngine, BackForwardAndReload)
+{
+    ASSERT_TRUE(Open("/a", "Page A"));
+    ASSERT_TRUE(Open("/b", "Page B"));
+    ASSERT_TRUE(engine.canGoBack(view));
+    EXPECT_FALSE(engine.canGoForward(view));
+
+    engine.goBack(view);
+    ASSERT_TRUE(HeardTitle("Page A"));
+    ASSERT_TRUE(PumpUntil([&] { return std::string(engine.getURL(view)) == server.Address("/a"); }, kPageDeadlineMs));
+    ASSERT_TRUE(engine.canGoForward(view));
+
+    engine.goForward(view);
+    ASSERT_TRUE(HeardTitle("Page B"));
+    EXPECT_EQ(std::string(engine.getURL(view)), server.Address("/b"));
+
+    // The page's title counts the server's answers for it; Chromium may
+    // ask more than once a load, so a reload shows as a higher count.
+    engine.loadURL(view, server.Address("/counted").c_str());
+    auto countedTitle = [&] { return !Heard.titles.empty() && Heard.titles.back().compare(0, 5, "Load ") == 0; };
+    ASSERT_TRUE(PumpUntil(countedTitle, kPageDeadlineMs));
+    ASSERT_TRUE(PumpUntil([&] { return engine.isLoadComplete(view) != 0; }, kPageDeadlineMs));
+    const int firstLoad = std::atoi(Heard.titles.back().c_str() + 5);
+    engine.reload(view);
+    EXPECT_TRUE(PumpUntil([&] { return countedTitle() && std::atoi(Heard.titles.back().c_str() + 5) > firstLoad; },
+                          kPageDeadlineMs))
+        << "titles heard: " << ::testing::PrintToString(Heard.titles);
+}
+
+TEST_F(RealEngine, PaintsThePagePixels)
+{
+    ASSERT_TRUE(Open("/solid", "Solid"));
+    COLORREF pixel = 0;
+    EXPECT_TRUE(PumpUntil([&] { return Near(pixel = PixelAt(400, 250), 0, 128, 255); }, kPageDeadlineMs))
+        << "pixel at the centre: " << GetRValue(pixel) << "," << GetGValue(pixel) << "," << GetBValue(pixel);
+}
+
+// Each way a page asks for a new window reaches the create-view handler
+// once, with the address; Chromium's own popup does not linger.
+TEST_F(RealEngine, NewWindowRequests)
+{
+    struct Case {
+        const char* page;
+        const char* title;
+    } const cases[] = {
+        {"/blank-link", "Link"},
+        {"/window-open", "Opener"},
+    };
+    for (const Case& request : cases) {
+        SCOPED_TRACE(request.page);
+        Heard.newWindows.clear();
+        ASSERT_TRUE(Open(request.page, request.title));
+        // Frames are flowing once the page is drawn; input goes to it then.
+        ASSERT_TRUE(PumpUntil([&] { return PixelAt(10, 10) != 0; }, kPageDeadlineMs));
+        Click(300, 200);
+        ASSERT_TRUE(PumpUntil([&] { return !Heard.newWindows.empty(); }, kPageDeadlineMs));
+        // Another full load gives a second request time to show up.
+        ASSERT_TRUE(Open("/a", "Page A"));
+        ASSERT_EQ(Heard.newWindows.size(), 1u);
+        EXPECT_EQ(Heard.newWindows[0], server.Address("/opened"));
+    }
+}
+
+TEST_F(RealEngine, ChromiumEndsWhenTheLibraryIsReleased)
+{
+    std::string folder = RunFolderOf(GetCurrentProcessId());
+    ASSERT_FALSE(folder.empty());
+    int pid = ChromiumPidIn(folder);
+    ASSERT_TRUE(UnixProcessExists(pid)) << "pid " << pid;
+
+    engine.destroyWebWindow(view);
+    view = 0;
+    engine.Release();
+    EXPECT_TRUE(PumpUntil([&] { return !UnixProcessExists(pid); }, 10000)) << "Chromium " << pid << " still runs";
+    EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000))
+        << folder << " is left behind";
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+// The DevTools engine's pure parts: WebSocket frames, HTTP responses,
+// base64, the DevToolsActivePort file, the launch script, message routing
+// and input conversion.
+#include "engines/devtools/base64.h"
+#include "engines/devtools/cdp_events.h"
+#include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/http_response.h"
+#include "engines/devtools/page_input.h"
+#include "engines/devtools/websocket_frame.h"
+
+#include <gtest/gtest.h>
+
+namespace devtools {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values)
+        bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+// A server frame (unmasked) with the given first byte and payload, in the
+// shortest length form.
+std::string ServerFrame(int firstByte, const std::string& payload)
+{
+    std::string frame(1, static_cast<char>(firstByte));
+    if (payload.size() < 126) {
+        frame.push_back(static_cast<char>(payload.size()));
+    } else if (payload.size() <= 0xFFFF) {
+        frame += Bytes({126, int(payload.size() >> 8), int(payload.size() & 0xFF)});
+    } else {
+        frame.push_back(127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.push_back(static_cast<char>(static_cast<std::uint64_t>(payload.size()) >> shift));
+    }
+    return frame + payload;
+}
+
+TEST(WebSocketFrame, ClientFramesAreMaskedWithTheRightLengthForm)
+{
+    const std::uint8_t mask[4] = {0x11, 0x22, 0x33, 0x44};
+    struct Case {
+        std::size_t length;
+        std::string header;   // bytes before the mask
+    } const cases[] = {
+        {0, Bytes({0x81, 0x80})},
+        {125, Bytes({0x81, 0x80 | 125})},
+        {126, Bytes({0x81, 0x80 | 126, 0x00, 126})},
+        {65535, Bytes({0x81, 0x80 | 126, 0xFF, 0xFF})},
+        {65536, Bytes({0x81, 0x80 | 127, 0, 0, 0, 0, 0, 1, 0, 0})},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.length);
+        std::string payload(row.length, 'x');
+        std::string frame = EncodeClientFrame(Opcode::kText, payload, mask);
+        ASSERT_EQ(frame.size(), row.header.size() + 4 + row.length);
+        EXPECT_EQ(frame.substr(0, row.header.size()), row.header);
+        EXPECT_EQ(frame.substr(row.header.size(), 4), Bytes({0x11, 0x22, 0x33, 0x44}));
+        for (std::size_t index = 0; index < row.length; ++index)
+            ASSERT_EQ(static_cast<std::uint8_t>(frame[row.header.size() + 4 + index]), 'x' ^ mask[index % 4]);
+    }
+}
+
+TEST(WebSocketFrame, DecoderGivesWholeMessagesWhateverTheSplits)
+{
+    const std::string big(70000, 'b');
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::vector<WebSocketEvent::Kind> kinds;
+        std::vector<std::string> payloads;
+    } const cases[] = {
+        {"short text", ServerFrame(0x81, "hello"), {WebSocketEvent::kMessage}, {"hello"}},
+        {"16-bit length", ServerFrame(0x81, std::string(300, 'm')), {WebSocketEvent::kMessage}, {std::string(300, 'm')}},
+        {"64-bit length", ServerFrame(0x81, big), {WebSocketEvent::kMessage}, {big}},
+        {"fragments with a ping between",
+         ServerFrame(0x01, "he") + ServerFrame(0x89, "p") + ServerFrame(0x00, "ll") + ServerFrame(0x80, "o"),
+         {WebSocketEvent::kPing, WebSocketEvent::kMessage},
+         {"p", "hello"}},
+        {"two messages in one read", ServerFrame(0x81, "a") + ServerFrame(0x81, "b"),
+         {WebSocketEvent::kMessage, WebSocketEvent::kMessage},
+         {"a", "b"}},
+        {"masked by the sender", Bytes({0x81, 0x83, 1, 2, 3, 4, 'a' ^ 1, 'b' ^ 2, 'c' ^ 3}),
+         {WebSocketEvent::kMessage},
+         {"abc"}},
+        {"pong is dropped", ServerFrame(0x8A, "x") + ServerFrame(0x81, "y"), {WebSocketEvent::kMessage}, {"y"}},
+        {"close", ServerFrame(0x88, Bytes({0x03, 0xE8})), {WebSocketEvent::kClose}, {Bytes({0x03, 0xE8})}},
+        {"continuation without a start", ServerFrame(0x80, "x"), {WebSocketEvent::kProtocolError}, {""}},
+        {"reserved bits", ServerFrame(0xC1, "x"), {WebSocketEvent::kProtocolError}, {""}},
+        {"fragmented ping", ServerFrame(0x09, "x"), {WebSocketEvent::kProtocolError}, {""}},
+        {"new text inside a fragmented one", ServerFrame(0x01, "a") + ServerFrame(0x81, "b"),
+         {WebSocketEvent::kProtocolError},
+         {""}},
+    };
+    for (const Case& row : cases) {
+        for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(4096), row.stream.size()}) {
+            SCOPED_TRACE(std::string(row.name) + ", pieces of " + std::to_string(piece));
+            FrameDecoder decoder;
+            std::vector<WebSocketEvent> events;
+            for (std::size_t offset = 0; offset < row.stream.size(); offset += piece)
+                decoder.Feed(row.stream.data() + offset, std::min(piece, row.stream.size() - offset), events);
+            ASSERT_EQ(events.size(), row.kinds.size());
+            for (std::size_t index = 0; index < events.size(); ++index) {
+                EXPECT_EQ(events[index].kind, row.kinds[index]);
+                EXPECT_EQ(events[index].payload, row.payloads[index]);
+            }
+        }
+    }
+}
+
+TEST(HttpResponseReading, ByContentLengthNotByTheConnectionClosing)
+{
+    const std::string upgrade = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n";
+    const std::string json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        HttpResponse::State state;
+        int status;
+        std::string body;
+        std::size_t consumed;
+    } const cases[] = {
+        {"upgrade, frame bytes after it", upgrade + Bytes({0x81, 0x00}), HttpResponse::kComplete, 101, "",
+         upgrade.size()},
+        {"body complete", json + "{\"a\":1}", HttpResponse::kComplete, 200, "{\"a\":1}", json.size() + 7},
+        {"body short", json + "{\"a\"", HttpResponse::kIncomplete, 0, "", 0},
+        {"body and more", json + "{\"a\":1}GET", HttpResponse::kComplete, 200, "{\"a\":1}", json.size() + 7},
+        {"headers unfinished", "HTTP/1.1 200 OK\r\nContent-Len", HttpResponse::kIncomplete, 0, "", 0},
+        {"not HTTP", "SSH-2.0-x\r\n\r\n", HttpResponse::kMalformed, 0, "", 0},
+        {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\n1", HttpResponse::kMalformed, 0, "",
+         0},
+        {"header names any case", "HTTP/1.1 200 OK\r\ncontent-LENGTH:  2 \r\n\r\nok", HttpResponse::kComplete, 200,
+         "ok", 42},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        HttpResponse response = ReadHttpResponse(row.bytes);
+        EXPECT_EQ(response.state, row.state);
+        if (row.state != HttpResponse::kComplete)
+            continue;
+        EXPECT_EQ(response.status, row.status);
+        EXPECT_EQ(response.body, row.body);
+        EXPECT_EQ(response.consumed, row.consumed);
+    }
+}
+
+TEST(Base64, RoundTripsAndRefusesWhatCannotBe)
+{
+    struct Case {
+        std::string bytes;
+        std::string text;
+    } const cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+        {Bytes({0xFF, 0xFE, 0x00}), "//4A"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Base64Encode(row.bytes), row.text);
+        std::string decoded;
+        EXPECT_TRUE(Base64Decode(row.text, decoded));
+        EXPECT_EQ(decoded, row.bytes);
+    }
+    for (const char* broken : {"Zg=", "Z===", "Zg=a", "Zm9v!A==", "=Zm9"}) {
+        SCOPED_TRACE(broken);
+        std::string decoded;
+        EXPECT_FALSE(Base64Decode(broken, decoded));
+    }
+}
+
+TEST(DevToolsActivePort, PortAndBrowserPath)
+{
+    struct Case {
+        std::string text;
+        bool read;
+        int port;
+        std::string path;
+    } const cases[] = {
+        {"9222\n/devtools/browser/abc\n", true, 9222, "/devtools/browser/abc"},
+        {"41235\r\n/devtools/browser/x-y", true, 41235, "/devtools/browser/x-y"},
+        {"9222\n", false, 0, ""},                        // written halfway
+        {"", false, 0, ""},
+        {"0\n/devtools/browser/a", false, 0, ""},
+        {"70000\n/devtools/browser/a", false, 0, ""},
+        {"92a2\n/devtools/browser/a", false, 0, ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        int port = 0;
+        std::string path;
+        ASSERT_EQ(ReadDevToolsActivePort(row.text, port, path), row.read);
+        if (row.read) {
+            EXPECT_EQ(port, row.port);
+            EXPECT_EQ(path, row.path);
+        }
+    }
+}
+
+TEST(ChromiumLaunch, ListensOnLoopbackWithAFreshProfileAndSandboxOffOnlyForRoot)
+{
+    std::string script = ChromiumLaunchScript("/tmp/run-1", 1200, 700);
+    for (const char* part : {"--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                             "--user-data-dir=\"$run/profile\"", "run='/tmp/run-1'", "--headless=new",
+                             "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                             "--disable-component-update", "--disable-sync", "--window-size=1200,700",
+                             "[ \"$(id -u)\" = 0 ] && sandbox=--no-sandbox", "echo 'no chromium' > \"$run/failed\""}) {
+        EXPECT_NE(script.find(part), std::string::npos) << part;
+    }
+    // The sandbox goes only through the uid check.
+    EXPECT_EQ(script.find("--no-sandbox"), script.rfind("--no-sandbox"));
+    std::string stop = ChromiumStopCommand(4321, "/tmp/run-1");
+    EXPECT_NE(stop.find("kill -TERM -4321"), std::string::npos);
+    EXPECT_NE(stop.find("kill -KILL -4321"), std::string::npos);
+    EXPECT_NE(stop.find("rm -rf '/tmp/run-1'"), std::string::npos);
+}
+
+TEST(MessageRouting, EachEventOfInterestAndNothingElse)
+{
+    struct Case {
+        const char* message;
+        CdpEvent::Kind kind;
+        const char* session;
+        const char* text;
+        const char* target;
+        const char* opener;
+    } const cases[] = {
+        {R"({"id":7,"result":{}})", CdpEvent::kResponse, "", "", "", ""},
+        {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionTitle","payload":"T"}})",
+         CdpEvent::kTitle, "S", "T", "", ""},
+        {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"other","payload":"T"}})",
+         CdpEvent::kIgnored, "S", "", "", ""},
+        {R"({"method":"Page.frameNavigated","sessionId":"S","params":{"frame":{"id":"F","url":"http://a/b","urlFragment":"#c"}}})",
+         CdpEvent::kAddress, "S", "http://a/b#c", "", ""},
+        {R"({"method":"Page.frameNavigated","sessionId":"S","params":{"frame":{"id":"G","parentId":"F","url":"http://ad/"}}})",
+         CdpEvent::kIgnored, "S", "", "", ""},
+        {R"({"method":"Page.navigatedWithinDocument","sessionId":"S","params":{"frameId":"F","url":"http://a/#x"}})",
+         CdpEvent::kAddress, "S", "http://a/#x", "F", ""},
+        {R"({"method":"Page.frameStartedLoading","sessionId":"S","params":{"frameId":"F"}})", CdpEvent::kLoadStarted,
+         "S", "", "F", ""},
+        {R"({"method":"Page.frameStoppedLoading","sessionId":"S","params":{"frameId":"F"}})", CdpEvent::kLoadStopped,
+         "S", "", "F", ""},
+        {R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"QUJD","sessionId":12,"metadata":{}}})",
+         CdpEvent::kScreencastFrame, "S", "QUJD", "", ""},
+        {R"({"method":"Page.windowOpen","sessionId":"S","params":{"url":"http://n/","windowName":"_blank"}})",
+         CdpEvent::kWindowRequested, "S", "http://n/", "", ""},
+        {R"({"method":"Target.targetCreated","params":{"targetInfo":{"targetId":"P","type":"page","openerId":"O"}}})",
+         CdpEvent::kPageCreated, "", "", "P", "O"},
+        {R"({"method":"Target.targetCreated","params":{"targetInfo":{"targetId":"W","type":"service_worker"}}})",
+         CdpEvent::kIgnored, "", "", "", ""},
+        {R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"QUJD"}})", CdpEvent::kIgnored, "S", "",
+         "", ""},
+        {R"({"method":"Page.frameNavigated","params":"not an object"})", CdpEvent::kIgnored, "", "", "", ""},
+        {R"([1,2])", CdpEvent::kIgnored, "", "", "", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.message);
+        nlohmann::json message = nlohmann::json::parse(row.message, nullptr, false);
+        ASSERT_FALSE(message.is_discarded());
+        CdpEvent event = ClassifyMessage(message);
+        EXPECT_EQ(event.kind, row.kind);
+        if (row.kind == CdpEvent::kIgnored)
+            continue;
+        EXPECT_EQ(event.session, row.session);
+        EXPECT_EQ(event.text, row.text);
+        EXPECT_EQ(event.target, row.target);
+        EXPECT_EQ(event.opener, row.opener);
+    }
+    EXPECT_EQ(ClassifyMessage(nlohmann::json::parse(R"({"id":7,"result":{}})")).id, 7);
+    EXPECT_EQ(ClassifyMessage(nlohmann::json::parse(
+                  R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"","sessionId":12}})"))
+                  .number,
+              12);
+}
+
+TEST(PageInput, AddressesAsTyped)
+{
+    struct Case {
+        const char* typed;
+        const char* navigated;
+    } const cases[] = {
+        {"http://example.com/", "http://example.com/"},
+        {"https://a.b/c?d", "https://a.b/c?d"},
+        {"example.com/a", "http://example.com/a"},
+        {"localhost:8080/x", "http://localhost:8080/x"},
+        {"127.0.0.1:5000", "http://127.0.0.1:5000"},
+        {"about:blank", "about:blank"},
+        {"data:text/html,<p>x", "data:text/html,<p>x"},
+        {"  example.com  ", "http://example.com"},
+        {"", "about:blank"},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(NavigableAddress(row.typed), row.navigated) << row.typed;
+}
+
+TEST(PageInput, CharactersAsUtf8)
+{
+    struct Case {
+        std::vector<std::uint16_t> units;
+        std::string utf8;
+    } const cases[] = {
+        {{'a'}, "a"},
+        {{0x4E2D, 0x6587}, "\xE4\xB8\xAD\xE6\x96\x87"},          // 中文
+        {{0x00E9}, "\xC3\xA9"},
+        {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},                  // a surrogate pair
+        {{0xDE00, 'b'}, "b"},                                    // a lone low half is dropped
+        {{0xD83D, 'c'}, "c"},                                    // a high half without its low half too
+    };
+    for (const Case& row : cases) {
+        std::uint16_t pending = 0;
+        std::string text;
+        for (std::uint16_t unit : row.units)
+            text += Utf8FromUnit(unit, pending);
+        EXPECT_EQ(text, row.utf8);
+    }
+}
+
+TEST(PageInput, KeysButtonsAndModifiers)
+{
+    EXPECT_STREQ(KeyNameFor(0x08).key, "Backspace");
+    EXPECT_STREQ(KeyNameFor(0x25).code, "ArrowLeft");
+    EXPECT_STREQ(KeyNameFor(0x7B).key, "F12");
+    EXPECT_EQ(KeyNameFor('A').key, nullptr);
+    EXPECT_EQ(ModifierBits(true, true, true), 11);
+    EXPECT_EQ(ModifierBits(false, true, false), 2);
+    EXPECT_EQ(ButtonBits(0x0001 | 0x0010), 5);
+    EXPECT_EQ(ButtonBits(0x0002 | 0x0004), 2);   // MK_SHIFT is no button
+}
+
+}  // namespace
+}  // namespace devtools

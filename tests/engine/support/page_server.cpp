@@ -1,0 +1,129 @@
+#include "tests/engine/support/page_server.h"
+
+#include <vector>
+
+namespace {
+
+struct Connection {
+    PageServer* server;
+    SOCKET socket;
+};
+
+void SendAll(SOCKET socket, const std::string& bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        int count = send(socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        if (count <= 0)
+            return;
+        sent += static_cast<std::size_t>(count);
+    }
+}
+
+}  // namespace
+
+PageServer::PageServer()
+{
+    WSADATA winsock;
+    WSAStartup(MAKEWORD(2, 2), &winsock);
+}
+
+PageServer::~PageServer()
+{
+    // The acceptor and connection threads end with the test process.
+    if (listener_ != INVALID_SOCKET)
+        closesocket(listener_);
+}
+
+void PageServer::Add(const std::string& path, const std::string& html)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    pages_[path] = html;
+}
+
+bool PageServer::Start()
+{
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0)
+        return false;
+    int length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = CreateThread(nullptr, 0, AcceptMain, this, 0, nullptr);
+    return acceptor_ != nullptr;
+}
+
+std::string PageServer::Address(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+int PageServer::Requests(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_[path];
+}
+
+DWORD WINAPI PageServer::AcceptMain(void* self)
+{
+    auto* server = static_cast<PageServer*>(self);
+    for (;;) {
+        SOCKET connection = accept(server->listener_, nullptr, nullptr);
+        if (connection == INVALID_SOCKET)
+            return 0;
+        HANDLE thread = CreateThread(nullptr, 0, ServeMain, new Connection{server, connection}, 0, nullptr);
+        if (thread != nullptr)
+            CloseHandle(thread);
+    }
+}
+
+DWORD WINAPI PageServer::ServeMain(void* context)
+{
+    auto* connection = static_cast<Connection*>(context);
+    connection->server->Serve(connection->socket);
+    closesocket(connection->socket);
+    delete connection;
+    return 0;
+}
+
+// One request a connection, answered and closed.
+void PageServer::Serve(SOCKET connection)
+{
+    DWORD timeout = 10000;
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    std::string request;
+    std::vector<char> chunk(4096);
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        int count = recv(connection, chunk.data(), static_cast<int>(chunk.size()), 0);
+        if (count <= 0)
+            return;
+        request.append(chunk.data(), static_cast<std::size_t>(count));
+    }
+    std::size_t pathStart = request.find(' ') + 1;
+    std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+
+    std::string status = "200 OK";
+    std::string body;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        int count = ++requests_[path];
+        auto page = pages_.find(path);
+        if (page == pages_.end()) {
+            status = "404 Not Found";
+            body = "<title>Not found</title>";
+        } else {
+            body = page->second;
+            std::size_t mark = body.find("{count}");
+            if (mark != std::string::npos)
+                body.replace(mark, 7, std::to_string(count));
+        }
+    }
+    SendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n"
+                        "Cache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body);
+    shutdown(connection, SD_SEND);
+}

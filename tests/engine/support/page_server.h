@@ -1,0 +1,35 @@
+// A small HTTP server on 127.0.0.1 inside the test process: fixed pages by
+// path, and a count of the requests each path has had.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+class PageServer {
+public:
+    PageServer();
+    ~PageServer();
+
+    // A page for path; "{count}" in its body becomes the number of times
+    // the path has been asked for, this time included.
+    void Add(const std::string& path, const std::string& html);
+    bool Start();
+    std::string Address(const std::string& path) const;
+    int Requests(const std::string& path);
+
+private:
+    static DWORD WINAPI AcceptMain(void* self);
+    static DWORD WINAPI ServeMain(void* context);
+    void Serve(SOCKET connection);
+
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+    HANDLE acceptor_ = nullptr;
+    std::mutex lock_;
+    std::map<std::string, std::string> pages_;
+    std::map<std::string, int> requests_;
+};
