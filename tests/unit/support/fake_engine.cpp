@@ -8,12 +8,51 @@
 
 FakeEngine* FakeEngine::active = nullptr;
 
+HWND MakeViewWindow(FakeEngine& engine, WebView view);
+
 namespace {
 
 void Record(const char* name, std::vector<std::uint32_t> arguments = {}, std::string text = {})
 {
-    if (FakeEngine::active)
-        FakeEngine::active->calls.emplace_back(name, std::move(arguments), std::move(text));
+    FakeEngine* engine = FakeEngine::active;
+    if (!engine)
+        return;
+    engine->calls.emplace_back(name, std::move(arguments), std::move(text));
+    auto hook = engine->during.find(name);
+    if (hook == engine->during.end() || !hook->second)
+        return;
+    // Copies: the hook may call into the browser, which calls the engine
+    // again, and may replace itself.
+    EngineCall call = engine->calls.back();
+    std::function<void(const EngineCall&)> action = hook->second;
+    action(call);
+}
+
+const char kViewWindowClass[] = "PelitravionTestViewWindow";
+std::map<HWND, int> pressesOnViewWindows;
+
+LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN)
+        ++pressesOnViewWindows[window];
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterViewWindowClass()
+{
+    HINSTANCE module = GetModuleHandleA(nullptr);
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    if (GetClassInfoExA(module, kViewWindowClass, &windowClass))
+        return;
+    windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = ViewWindowProc;
+    windowClass.hInstance = module;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = kViewWindowClass;
+    RegisterClassExA(&windowClass);
 }
 
 std::uint32_t Handle(HWND window) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)); }
@@ -32,6 +71,8 @@ WebView __cdecl FakeCreateWebWindow(std::int32_t kind, HWND parent, std::int32_t
         return 0;
     WebView view = engine->viewsToCreate.front();
     engine->viewsToCreate.pop_front();
+    if (engine->makeViewWindows && view != 0)
+        MakeViewWindow(*engine, view);
     return view;
 }
 
@@ -48,7 +89,16 @@ HWND __cdecl FakeGetWindowHandle(WebView view)
 }
 
 void __cdecl FakeLoadURL(WebView view, const char* url) { Record("wkeLoadURL", {view}, url ? url : ""); }
-void __cdecl FakeShowWindow(WebView view, std::int32_t show) { Record("wkeShowWindow", {view, std::uint32_t(show)}); }
+void __cdecl FakeShowWindow(WebView view, std::int32_t show)
+{
+    Record("wkeShowWindow", {view, std::uint32_t(show)});
+    FakeEngine* engine = FakeEngine::active;
+    if (!engine || !engine->makeViewWindows)
+        return;
+    auto found = engine->viewWindows.find(view);
+    if (found != engine->viewWindows.end() && IsWindow(found->second))
+        ShowWindow(found->second, show ? SW_SHOW : SW_HIDE);
+}
 
 const char* __cdecl FakeGetString(EngineString text)
 {
@@ -162,8 +212,29 @@ FakeEngine::FakeEngine()
     WKEReady = 1;
 }
 
+HWND MakeViewWindow(FakeEngine& engine, WebView view)
+{
+    RegisterViewWindowClass();
+    std::string title = "view " + std::to_string(view);
+    HWND window = CreateWindowExA(0, kViewWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 1200, 700,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    engine.madeWindows_.push_back(window);
+    engine.viewWindows[view] = window;
+    return window;
+}
+
+int FakeEngine::PressesOn(HWND viewWindow)
+{
+    auto found = pressesOnViewWindows.find(viewWindow);
+    return found == pressesOnViewWindows.end() ? 0 : found->second;
+}
+
 FakeEngine::~FakeEngine()
 {
+    for (HWND window : madeWindows_) {
+        if (IsWindow(window))
+            DestroyWindow(window);
+    }
     WKEReady = 0;
     WKEApi = WkeEntryPoints{};
     active = nullptr;

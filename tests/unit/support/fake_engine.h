@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -43,6 +44,18 @@ public:
     // An EngineString handed to the browser; wkeGetString answers its text.
     EngineString MakeString(const char* utf8);
 
+    // When set, wkeCreateWebWindow makes a real window for every view it
+    // hands out (hidden, top-level, of a test class, as an engine's own
+    // window is) and enters it in viewWindows; wkeShowWindow then shows or
+    // hides it. Windows still alive when the fake goes are destroyed.
+    bool makeViewWindows = false;
+    // Run inside the named entry point, after the call has been recorded:
+    // lets a test deliver notifications while the browser is calling the
+    // engine, as a real engine does.
+    std::map<std::string, std::function<void(const EngineCall&)>> during;
+    // The left-button presses dispatched to a window the fake made.
+    static int PressesOn(HWND viewWindow);
+
     // What the browser did.
     std::vector<EngineCall> calls;
     WkeTitleChangedHandler titleHandler = nullptr;
@@ -53,6 +66,8 @@ public:
 
 private:
     std::vector<const char*> strings_;
+    std::vector<HWND> madeWindows_;
+    friend HWND MakeViewWindow(FakeEngine& engine, WebView view);
 };
 
 // Compares the recorded calls with the expected ones; on a mismatch the
