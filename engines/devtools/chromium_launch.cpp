@@ -9,6 +9,8 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
     const std::string size = std::to_string(width) + "," + std::to_string(height);
     return "#!/bin/sh\n"
            "run='" + runFolder + "'\n"
+           // The profile holds the pages' cookies and storage: this user's alone.
+           "chmod 700 \"$run\"\n"
            "chromium=/usr/bin/chromium\n"
            "if [ ! -x \"$chromium\" ]; then echo 'no chromium' > \"$run/failed\"; exit 0; fi\n"
            // The sandbox cannot start as root; anyone else keeps it.

@@ -215,10 +215,12 @@ bool StartChromium(Engine& engine)
 void StopChromium(Engine& engine)
 {
     if (engine.chromiumPid > 0) {
+        // Inside the run folder, which only this user can write to: a script
+        // beside it in /tmp could be swapped by anyone before it runs. The
+        // command removes the folder, the script with it, at its end.
         std::string command = devtools::ChromiumStopCommand(engine.chromiumPid, engine.runFolder);
-        std::string script = engine.runFolderWindows + ".stop.sh";
-        if (WriteWholeFile(script, command + "; rm -f '" + engine.runFolder + ".stop.sh'\n"))
-            RunShell(engine.runFolder + ".stop.sh");
+        if (WriteWholeFile(engine.runFolderWindows + "\\stop.sh", command + "\n"))
+            RunShell(engine.runFolder + "/stop.sh");
         engine.chromiumPid = 0;
     }
 }
