@@ -7,6 +7,7 @@
 namespace {
 
 const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
+constexpr DWORD kDeadlineAfterFailureMs = 2000;
 
 std::string FolderOfThisProgram()
 {
@@ -65,13 +66,23 @@ void RemoveFolder(const std::string& folder)
     RemoveDirectoryA(folder.c_str());
 }
 
-// A folder of the test's own under bin\program\runs.
+int ScreenDpi()
+{
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// A folder of the test's own under bin\program\runs; the same test runs
+// at once in the bench's prefixes of other DPI settings.
 std::string FreshRunFolder()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string runs = FolderOfThisProgram() + "runs";
     CreateDirectoryA(runs.c_str(), nullptr);
-    std::string folder = runs + "\\" + test->test_suite_name() + "." + test->name();
+    std::string folder = runs + "\\" + test->test_suite_name() + "." + test->name() + "." +
+                         std::to_string(ScreenDpi()) + "dpi";
     RemoveFolder(folder);
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
@@ -105,6 +116,16 @@ BOOL CALLBACK MatchMainWindow(HWND window, LPARAM lParam)
 }
 
 }  // namespace
+
+std::string RunningProgram::EngineLog() const
+{
+    return ReadWholeFile(folder + "\\probe.log");
+}
+
+bool RunningProgram::WaitForExit(DWORD timeoutMs) const
+{
+    return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+}
 
 HWND RunningProgram::WaitForMainWindow(DWORD timeoutMs) const
 {
@@ -167,10 +188,15 @@ ProgramResult RunProgram(const ProgramRun& run)
     RunningProgram running;
     running.processId = started.dwProcessId;
     running.process = started.hProcess;
-    if (run.drive)
+    running.folder = programFolder;
+    DWORD deadlineMs = run.deadlineMs;
+    if (run.drive) {
         run.drive(running);
+        if (::testing::Test::HasFatalFailure())
+            deadlineMs = kDeadlineAfterFailureMs;
+    }
 
-    if (WaitForSingleObject(started.hProcess, run.deadlineMs) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(started.hProcess, deadlineMs) == WAIT_OBJECT_0) {
         result.ended = true;
         GetExitCodeProcess(started.hProcess, &result.exitCode);
     } else {
@@ -199,6 +225,26 @@ void CloseBySystemCommand(RunningProgram& program)
     HWND window = program.WaitForMainWindow();
     ASSERT_NE(window, nullptr) << "the main window did not appear";
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+int CountLines(const std::string& log, const std::string& line)
+{
+    int count = 0;
+    for (const std::string& logged : LogLines(log)) {
+        if (logged == line)
+            ++count;
+    }
+    return count;
+}
+
+int CountLinesStartingWith(const std::string& log, const std::string& prefix)
+{
+    int count = 0;
+    for (const std::string& logged : LogLines(log)) {
+        if (logged.compare(0, prefix.size(), prefix) == 0)
+            ++count;
+    }
+    return count;
 }
 
 std::vector<std::string> LogLines(const std::string& log)

@@ -11,6 +11,12 @@
 struct RunningProgram {
     DWORD processId = 0;
     HANDLE process = nullptr;
+    std::string folder;   // the program's own folder, where the probe writes its log
+
+    // The probe's log as it is now.
+    std::string EngineLog() const;
+    // Waits until the process has ended; false at the deadline.
+    bool WaitForExit(DWORD timeoutMs = 10000) const;
 
     // The main window once it is visible, or 0 when the deadline passes
     // or the process ends first.
@@ -23,7 +29,8 @@ struct ProgramRun {
     std::string commandLineTail;  // text after the program's name
     bool withStandardOutput = true;
     DWORD deadlineMs = 30000;
-    // Acts on the running program, typically closes it.
+    // Acts on the running program, typically closes it. After a fatal
+    // failure in it the program is given only a short while to end.
     std::function<void(RunningProgram&)> drive;
 };
 
@@ -43,3 +50,7 @@ void CloseBySystemCommand(RunningProgram& program);   // SC_CLOSE, as Alt+F4 and
 
 // The probe's log lines without their CR LF.
 std::vector<std::string> LogLines(const std::string& log);
+// How many lines of the log are exactly line.
+int CountLines(const std::string& log, const std::string& line);
+// How many lines of the log start with prefix.
+int CountLinesStartingWith(const std::string& log, const std::string& prefix);
