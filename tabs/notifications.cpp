@@ -39,7 +39,9 @@ void __cdecl HandleWKETitleChange(WebView view, std::uint32_t param, EngineStrin
         return;
     clsWKE.Titles[index] = text;
     SetTabItemText(clsWKE.TabHandle, TabCaptionForTitle(text), index);
-    PlaceCloseButton(clsWKE.TabHandle, index, CloseButtons[index]);
+    // The later items moved with this one's new width; their buttons follow,
+    // or each would sit over a neighbour's item and close the wrong tab.
+    PlaceCloseButtonsFrom(clsWKE.TabHandle, index, CloseButtons);
     if (index == current)
         SetControlText(MainWindowHandle, text.empty() ? DefaultCaption : text);
 }

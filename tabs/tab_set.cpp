@@ -58,6 +58,12 @@ void PlaceCloseButton(HWND tabControl, std::int32_t index, HWND closeButton)
     SetControlPos(closeButton, origin.x, origin.y);
 }
 
+void PlaceCloseButtonsFrom(HWND tabControl, std::int32_t index, const std::vector<HWND>& closeButtons)
+{
+    for (std::size_t button = index < 0 ? 0 : static_cast<std::size_t>(index); button < closeButtons.size(); ++button)
+        PlaceCloseButton(tabControl, static_cast<std::int32_t>(button), closeButtons[button]);
+}
+
 bool TabSet::ListsAgreeWithTabCount() const
 {
     std::size_t count = TabCount < 0 ? 0 : static_cast<std::size_t>(TabCount);

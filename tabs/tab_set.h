@@ -99,3 +99,7 @@ std::int32_t FindCloseButton(const std::vector<HWND>& closeButtons, std::int32_t
 
 // Moves the close button of tab index to its item.
 void PlaceCloseButton(HWND tabControl, std::int32_t index, HWND closeButton);
+
+// After tab index's caption changed width: its button and those of every
+// later tab, whose items have moved with it.
+void PlaceCloseButtonsFrom(HWND tabControl, std::int32_t index, const std::vector<HWND>& closeButtons);

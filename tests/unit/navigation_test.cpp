@@ -349,10 +349,14 @@ TEST(TitleNotification, StoresShowsAndCutsTheTitle)
         EXPECT_EQ(clsWKE.Titles[index], check.stored);
         EXPECT_EQ(clsWKE.Titles[1 - index], "");
         EXPECT_EQ(TabItemText(index), check.itemText);
-        // Only this tab's button goes to its item.
-        RECT item = TabItemRect(index);
-        EXPECT_EQ(PlaceInParent(CloseButtons[index]), (Place{item.right - 25, item.top + 2, 20, 20}));
-        EXPECT_EQ(PlaceInParent(CloseButtons[1 - index]), (Place{300, 200, 20, 20}));
+        // This tab's button goes to its item, and so do those of the later
+        // tabs, whose items moved with it; earlier ones stay where they were.
+        for (int tab = 0; tab < 2; ++tab) {
+            RECT item = TabItemRect(tab);
+            Place atItem = {item.right - 25, item.top + 2, 20, 20};
+            EXPECT_EQ(PlaceInParent(CloseButtons[tab]), tab >= index ? atItem : (Place{300, 200, 20, 20}))
+                << "tab " << tab;
+        }
         EXPECT_EQ(TabItemText(1 - index), kNewTabGbk + kFiveSpaces);
     }
 }
@@ -529,6 +533,43 @@ TEST(Notifications, DoNothingOnceTheTabsAreDisposed)
     EXPECT_CALLS(engine, {});
     EXPECT_EQ(TabCount, 0);
     EXPECT_EQ(TabItemCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every open tab's close button at its own item: right - 25, top + 2.
+void ExpectEveryCloseButtonAtItsItem(const char* when)
+{
+    ASSERT_EQ(CloseButtons.size(), static_cast<std::size_t>(TabCount)) << when;
+    for (std::int32_t tab = 0; tab < TabCount; ++tab) {
+        RECT item = TabItemRect(tab);
+        EXPECT_EQ(PlaceInParent(CloseButtons[tab]), (Place{item.right - 25, item.top + 2, 20, 20}))
+            << when << ", tab " << tab;
+    }
+}
+
+// A wider or narrower caption moves the items after it; a button left
+// behind would sit over its neighbour's item and close the wrong tab.
+TEST(CloseButtons, FollowTheirItemsWhenAnEarlierCaptionChangesWidth)
+{
+    Browser browser;
+    browser.AddTab(101);
+    browser.AddTab(102);
+    browser.AddTab(103);
+    FakeEngine& engine = browser.engine();
+    ASSERT_NE(engine.titleHandler, nullptr);
+
+    engine.titleHandler(101, 0, engine.MakeString("A page title much wider than the first caption"));
+    ExpectEveryCloseButtonAtItsItem("after a wide title for the first tab");
+    engine.titleHandler(102, 0, engine.MakeString("ab"));
+    ExpectEveryCloseButtonAtItsItem("after a narrow title for the middle tab");
+
+    SelectTab(0);
+    SetWindowTextA(AddressBoxHandle, "http://127.0.0.1/next");
+    FRMBROWSER_GOBUTTON_BN_CLICKED();
+    ExpectEveryCloseButtonAtItsItem("after loading into the first tab");
 }
 
 }  // namespace
