@@ -23,6 +23,9 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
            "--disable-gpu --disable-quic --no-first-run --no-default-browser-check "
            "--disable-background-networking --disable-component-update --disable-sync "
            "--disable-default-apps --disable-extensions --mute-audio --password-store=basic "
+           // Back and Forward load the page anew, so its title and address are
+           // reported like any other load's.
+           "--disable-features=BackForwardCache "
            "$sandbox about:blank > \"$run/chromium.log\" 2>&1 < /dev/null &\n"
            "pid=$!\n"
            "echo $pid > \"$run/pid.part\" && mv \"$run/pid.part\" \"$run/pid\"\n"
