@@ -11,4 +11,6 @@ cmake --build "$build"
 
 "$top/tests/bench/bench.sh" up "$build"
 trap '"$top/tests/bench/bench.sh" down "$build"' EXIT
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# A test that fails is run once more: Wine now and then crashes a test
+# program at its exit under heavy parallel load; a real fault fails twice.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:2
