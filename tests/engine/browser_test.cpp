@@ -16,6 +16,8 @@
 namespace {
 
 constexpr DWORD kPageDeadlineMs = 20000;
+constexpr DWORD kSlowAnswerMs = 3000;
+constexpr int kStopCommand = 5107;
 constexpr int kGoButtonID = 1002;
 constexpr int kBackCommand = 5105;
 constexpr int kForwardCommand = 5106;
@@ -82,6 +84,10 @@ protected:
         server.Add("/link", "<title>Link</title><style>html,body{margin:0;height:100%}"
                             "a{display:block;position:fixed;inset:0}</style><a href='/opened' target='_blank'>open</a>");
         server.Add("/opened", "<title>Opened</title><p>opened</p>");
+        server.AddSlow("/slow", "<title>Slow</title><p>late</p>", kSlowAnswerMs);
+        server.Add("/form", "<title>Form</title><style>html,body{margin:0}input{position:fixed;left:0;top:0;"
+                            "width:400px;height:60px}</style>"
+                            "<input oninput=\"document.title='typed:'+this.value\">");
         ASSERT_TRUE(server.Start());
         ASSERT_TRUE(StartBrowser());
     }
@@ -214,6 +220,41 @@ TEST_F(BrowserOnChromium, TitlesAddressesHistoryNewTabsAndTheEnd)
     reader.join();
     EXPECT_NE(output.find("clsWKE.Dispose()            " " 2\r\n"), std::string::npos) << output;
     EXPECT_TRUE(PumpUntil([&] { return !UnixProcessExists(chromium); }, 10000)) << "Chromium " << chromium;
+}
+
+TEST_F(BrowserOnChromium, StopHoldsBackASlowPageAndTypedTextReachesAField)
+{
+    ASSERT_NE(mainWindow, nullptr) << "the main window did not appear";
+    HWND tabControl = GetDlgItem(mainWindow, kTabControlID);
+    Go(server.Address("/a"));
+    ASSERT_TRUE(CaptionBecomes("Page A")) << "caption: " << TextOf(mainWindow);
+
+    // Stop while the server still holds the page back: it never replaces
+    // the one shown.
+    Go(server.Address("/slow"));
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests("/slow") > 0; }, kPageDeadlineMs));
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kStopCommand, 0), 0);
+    EXPECT_FALSE(PumpUntil([&] { return TextOf(mainWindow) == "Slow"; }, kSlowAnswerMs + 2000))
+        << "the stopped page still arrived";
+    EXPECT_EQ(TextOf(mainWindow), "Page A");
+
+    // A click into the field, then characters, a Chinese one among them;
+    // the page puts what it received into its title.
+    Go(server.Address("/form"));
+    ASSERT_TRUE(CaptionBecomes("Form")) << "caption: " << TextOf(mainWindow);
+    HWND page = VisiblePage(tabControl);
+    ASSERT_NE(page, nullptr);
+    PostMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 20));
+    PostMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(50, 20));
+    for (wchar_t character : std::wstring(L"hi\x4E2D"))
+        PostMessageW(page, WM_CHAR, character, 1);
+    EXPECT_TRUE(CaptionBecomes("typed:hi\xD6\xD0")) << "caption: " << TextOf(mainWindow);
+
+    PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(started.hProcess, kPageDeadlineMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 1;
+    GetExitCodeProcess(started.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
 }
 
 }  // namespace

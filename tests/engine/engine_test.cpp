@@ -1,9 +1,9 @@
 // The engine library on a real Chromium, driven directly through its entry
 // points, with pages served by the test itself. Slow by nature: one
 // Chromium per test program run, every wait bounded.
+#include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/engine_library.h"
-#include "tests/engine/support/page_server.h"
 #include "tests/engine/support/waiting.h"
 
 #include <gtest/gtest.h>

@@ -57,6 +57,13 @@ bool PageServer::Start()
     return acceptor_ != nullptr;
 }
 
+void PageServer::AddSlow(const std::string& path, const std::string& html, DWORD delayMs)
+{
+    Add(path, html);
+    std::lock_guard<std::mutex> hold(lock_);
+    delays_[path] = delayMs;
+}
+
 std::string PageServer::Address(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -108,9 +115,19 @@ void PageServer::Serve(SOCKET connection)
 
     std::string status = "200 OK";
     std::string body;
+    int count = 0;
+    DWORD delay = 0;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        int count = ++requests_[path];
+        count = ++requests_[path];   // counted on arrival, before any delay
+        auto slow = delays_.find(path);
+        if (slow != delays_.end())
+            delay = slow->second;
+    }
+    if (delay > 0)
+        Sleep(delay);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
         auto page = pages_.find(path);
         if (page == pages_.end()) {
             status = "404 Not Found";

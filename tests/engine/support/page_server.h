@@ -17,6 +17,8 @@ public:
     // A page for path; "{count}" in its body becomes the number of times
     // the path has been asked for, this time included.
     void Add(const std::string& path, const std::string& html);
+    // A page whose answer is held back for delayMs after its request.
+    void AddSlow(const std::string& path, const std::string& html, DWORD delayMs);
     bool Start();
     std::string Address(const std::string& path) const;
     int Requests(const std::string& path);
@@ -32,4 +34,5 @@ private:
     std::mutex lock_;
     std::map<std::string, std::string> pages_;
     std::map<std::string, int> requests_;
+    std::map<std::string, DWORD> delays_;
 };
