@@ -29,14 +29,15 @@ void __cdecl HandleWKETitleChange(WebView view, std::uint32_t param, EngineStrin
         return;
     Trace({"HandleWKETitleChange-->", TraceSigned(static_cast<std::int32_t>(view)), TraceUnsigned(param),
            TraceSigned(static_cast<std::int32_t>(title))});
-    std::int32_t current = clsWKE.CurrentIndex();
+    if (OpenTabOf(view) < 0)
+        return;
+    std::string text = GetWKEString(title);
+    // Reading the title runs engine code, which may have closed or opened
+    // tabs: the tab and the current one are looked for afterwards.
     std::int32_t index = OpenTabOf(view);
     if (index < 0)
         return;
-    std::string text = GetWKEString(title);
-    // Reading the title may have let the engine close or open tabs.
-    if (!clsWKE.HoldsTab(index) || clsWKE.Views[index] != view)
-        return;
+    std::int32_t current = clsWKE.CurrentIndex();
     clsWKE.Titles[index] = text;
     SetTabItemText(clsWKE.TabHandle, TabCaptionForTitle(text), index);
     // The later items moved with this one's new width; their buttons follow,
@@ -50,13 +51,14 @@ void __cdecl HandleWKEURLChange(WebView view, std::uint32_t)
 {
     if (WKEReady == 0)
         return;
+    if (OpenTabOf(view) < 0)
+        return;
+    std::string address = GetWKEURL(view);
+    // As for titles: found again once the engine has had its say.
     std::int32_t index = OpenTabOf(view);
     if (index < 0)
         return;
     std::int32_t current = clsWKE.CurrentIndex();
-    std::string address = GetWKEURL(view);
-    if (!clsWKE.HoldsTab(index) || clsWKE.Views[index] != view)
-        return;
     clsWKE.URLs[index] = address;
     if (index == current)
         SetControlText(AddressBoxHandle, address);

@@ -47,10 +47,20 @@ void TabSet::ChangeChildWindow()
         Trace({"ChangeChildWindow-->Resize Crr TabPage", TraceUnsigned(HandleNumber(ViewWindows[current]))});
         ShowOnPage(ViewWindows[current], PageRect);
     }
+    // Selecting a tab may have scrolled the tab row; the buttons go with
+    // their items.
+    PlaceCloseButtonsFrom(TabHandle, 0, CloseButtons);
     SetControlText(MainWindowHandle, Titles[current].empty() ? DefaultCaption : Titles[current]);
     Trace({URLs[current]});
     Trace({"NewURL", ""});
     SetControlText(AddressBoxHandle, URLs[current]);
+}
+
+void TabSet::FollowTabRow()
+{
+    if (WKEReady == 0 || !ListsAgreeWithTabCount())
+        return;
+    PlaceCloseButtonsFrom(TabHandle, 0, CloseButtons);
 }
 
 void TabSet::ResizeChildWindow()

@@ -43,6 +43,8 @@ public:
     void ChangeChildWindow();
     // Fits the current page to the tab control.
     void ResizeChildWindow();
+    // Puts every close button back on its item after the tab row scrolled.
+    void FollowTabRow();
     // Closes the tab at index; an index outside the open tabs is ignored.
     void CloseTab(std::int32_t index);
     // Clears WKEReady and destroys every tab's windows.

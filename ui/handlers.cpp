@@ -121,9 +121,12 @@ std::int32_t FRMBROWSER_ADDRESSBOX_WM_KEYUP(HWND, HWND, WPARAM virtualKey, LPARA
     return 0;
 }
 
-std::int32_t FRMBROWSER_TABCONTROL1_CUSTOM(HWND, HWND, UINT message, WPARAM, LPARAM)
+std::int32_t FRMBROWSER_TABCONTROL1_CUSTOM(HWND form, HWND, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_DRAWITEM)
         Trace({"WM_DRAWITEM-->FRMBROWSER_TABCONTROL1_CUSTOM"});
+    // The row scrolls after this returns; the close buttons follow it then.
+    if (message == WM_HSCROLL)
+        PostMessageA(form, WM_PELITRAVION_TAB_ROW_SCROLLED, 0, 0);
     return 0;
 }

@@ -18,6 +18,10 @@ std::int32_t FRMBROWSER_COMMAND1_BN_CLICKED();
 std::int32_t FRMBROWSER_ADDRESSBOX_WM_KEYUP(HWND form, HWND control, WPARAM virtualKey, LPARAM lParam);
 std::int32_t FRMBROWSER_TABCONTROL1_CUSTOM(HWND form, HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Posted to the main window by the tab control's scroll arrows; handled
+// once the tab control has moved its items.
+constexpr UINT WM_PELITRAVION_TAB_ROW_SCROLLED = WM_APP + 1;
+
 // Where the size handler puts the controls, in the main window's client
 // pixels (the RECTs hold left, top, width and height).
 struct MainWindowLayout {

@@ -4,6 +4,7 @@
 #include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/handlers.h"
+#include "tabs/tab_set.h"
 #include "ui/support/control_data.h"
 #include "ui/support/scaling.h"
 
@@ -176,6 +177,7 @@ LRESULT CALLBACK FRMBROWSER_WNDPROC(HWND window, UINT message, WPARAM wParam, LP
     case WM_DESTROY:         FRMBROWSER_WM_DESTROY(window); return 0;
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:    return OnColoursChanged(window, message, wParam, lParam);
+    case WM_PELITRAVION_TAB_ROW_SCROLLED: clsWKE.FollowTabRow(); return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:

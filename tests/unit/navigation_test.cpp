@@ -573,3 +573,37 @@ TEST(CloseButtons, FollowTheirItemsWhenAnEarlierCaptionChangesWidth)
 }
 
 }  // namespace
+
+namespace {
+
+HWND VisibleScrollArrows()
+{
+    for (HWND child = GetWindow(TabControlHandle, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == "msctls_updown32" && IsWindowVisible(child))
+            return child;
+    }
+    return nullptr;
+}
+
+// The tab row's scroll arrows move the items; the buttons go with them.
+TEST(CloseButtons, FollowTheTabRowWhenItScrolls)
+{
+    Browser browser;
+    HWND arrows = nullptr;
+    for (WebView view = 101; view < 181 && arrows == nullptr; ++view) {
+        browser.AddTab(view);
+        arrows = VisibleScrollArrows();
+    }
+    ASSERT_NE(arrows, nullptr) << "the tab row never scrolled";
+    browser.AddTab(190);
+    browser.AddTab(191);
+    ExpectEveryCloseButtonAtItsItem("after opening tabs past the row's end");
+
+    // Back to the first tab, as a drag of the arrows' thumb does.
+    SendMessageA(TabControlHandle, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(arrows));
+    PumpPendingMessages();
+    EXPECT_GE(TabItemRect(0).left, 0) << "the row did not scroll back";
+    ExpectEveryCloseButtonAtItsItem("after scrolling the row back");
+}
+
+}  // namespace

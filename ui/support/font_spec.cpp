@@ -133,7 +133,9 @@ LOGFONTW MakePointLogFont(const wchar_t* face, std::int32_t points, std::int32_t
         points = static_cast<std::int32_t>(static_cast<long long>(points) * dpiX / dpiY);
 
     LOGFONTW font = {};
-    font.lfHeight = -MulDiv(points, dpiY, kPointsPerInch);
+    // MulDiv may answer INT_MIN, which has no negative.
+    int height = MulDiv(points, dpiY, kPointsPerInch);
+    font.lfHeight = height == INT_MIN ? INT_MAX : -height;
     font.lfWeight = weight;
     font.lfItalic = LowByte(italic);
     font.lfUnderline = LowByte(underline);
