@@ -12,6 +12,7 @@ packages=(
     icoutils fonts-wine
     fonts-wqy-microhei
     chromium nlohmann-json3-dev libstb-dev
+    clang libclang-rt-14-dev
 )
 
 as_root() {

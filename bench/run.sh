@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Measures Pelitravion and prints a table: start-up against a bare Win32
+# program, the cost of many tabs on the probe engine, the program file's
+# size and imports, and the built-in engine's frame rate and click-to-paint
+# latency. Not a test: it prints figures and fails only when a measurement
+# could not be taken.
+#
+#   bash bench/run.sh [BUILD_DIR]
+#
+# It builds what is missing and uses the build's Wine bench, starting it
+# (and stopping it again afterwards) only when it is not already up.
+# BENCH_ROUNDS (start-up rounds, 10) and BENCH_TAB_REPEATS (runs a tab
+# count, 3) change how long it takes.
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-${PELITRAVION_BUILD:-$top/build}}" && pwd)
+bench="$build/wine-bench"
+rounds=${BENCH_ROUNDS:-10}
+tab_repeats=${BENCH_TAB_REPEATS:-3}
+tab_counts="50 400"
+
+cmake --build "$build" >/dev/null || { echo "bench: the build failed" >&2; exit 1; }
+
+bench_is_up() {
+    [ -f "$bench/display" ] || return 1
+    [ -f "$bench/xvfb.pid" ] && ! kill -0 "$(cat "$bench/xvfb.pid")" 2>/dev/null && return 1
+    return 0
+}
+work=$(mktemp -d "$build/bench-run.XXXXXX")
+started_bench=0
+finish() {
+    [ "$started_bench" = 1 ] && "$top/tests/bench/bench.sh" down "$build"
+    rm -rf "$work"
+}
+trap finish EXIT
+if ! bench_is_up; then
+    "$top/tests/bench/bench.sh" up "$build" >/dev/null || exit 1
+    started_bench=1
+fi
+
+wine_path() { echo "Z:$1" | tr / '\\'; }
+wine_run() { "$build/wine-run.sh" "$@"; }
+calc() { awk "BEGIN { printf \"%.${2:-1}f\", $1 }"; }
+meets() { awk "BEGIN { print ($1) ? \"yes\" : \"NO\" }"; }
+
+mkdir -p "$work/program" "$work/bare"
+cp "$build/bin/Pelitravion.exe" "$build/bin/probes/probe/node.dll" "$work/program/"
+cp "$build/bin/bench/bare_window.exe" "$work/bare/"
+program=$(wine_path "$work/program/Pelitravion.exe")
+
+echo "start-up: $rounds rounds each, alternating" >&2
+startup=$(wine_run "$build/bin/bench/startup_timer.exe" "$rounds" "$program" \
+    "$(wine_path "$work/bare/bare_window.exe")" 2>&1 | tr -d '\r')
+echo "$startup" | grep -v '^result' | sed 's/^/  /' >&2
+startup_program=$(echo "$startup" | awk '$1 == "result" && $2 == "Pelitravion" { print $3 }')
+startup_bare=$(echo "$startup" | awk '$1 == "result" && $2 == "bare" { print $3 }')
+
+echo "tabs: N = $tab_counts, $tab_repeats runs each" >&2
+tabs=$(wine_run "$build/bin/bench/tabs_timer.exe" "$program" "$tab_repeats" $tab_counts 2>&1 | tr -d '\r')
+echo "$tabs" | grep -v '^result' | sed 's/^/  /' >&2
+tab_cost() { echo "$tabs" | awk -v n="$1" -v col="$2" '$1 == "result" && $2 == n { print $col }'; }
+
+size=$(stat -c %s "$build/bin/Pelitravion.exe")
+imports=$(i686-w64-mingw32-objdump -p "$build/bin/Pelitravion.exe" | awk '/DLL Name:/ { print $3 }')
+system32="$bench/prefix/drive_c/windows/system32"
+foreign=""
+for dll in $imports; do
+    ls "$system32" | grep -qix "$dll" || foreign="$foreign $dll"
+done
+
+echo "built-in engine: devtools_bench" >&2
+engine=$(cd "$build/bin/devtools" && timeout 180 "$build/wine-run.sh" ./devtools_bench.exe 2>&1 | tr -d '\r')
+echo "$engine" | sed 's/^/  /' >&2
+fps=$(echo "$engine" | sed -n 's/.*: \([0-9.]*\) frames painted a second.*/\1/p')
+click_mean=$(echo "$engine" | sed -n 's/^click to paint: \([0-9.]*\) ms on average.*/\1/p')
+click_worst=$(echo "$engine" | sed -n 's/.* \([0-9.]*\) ms at worst.*/\1/p')
+
+row() { printf '| %-44s | %14s | %-10s | %-4s |\n' "$@"; }
+echo
+row "measure" "value" "goal" "met"
+row "--------------------------------------------" "--------------" "----------" "----"
+if [ -n "$startup_program" ] && [ -n "$startup_bare" ]; then
+    ratio=$(calc "$startup_program / $startup_bare" 2)
+    row "start-up, Pelitravion (median ms)" "$startup_program" "" ""
+    row "start-up, bare window (median ms)" "$startup_bare" "" ""
+    row "start-up ratio" "$ratio" "<= 1.15" "$(meets "$ratio <= 1.15")"
+else
+    row "start-up" "not measured" "" ""
+fi
+declare -A per_tab
+for n in $tab_counts; do
+    open=$(tab_cost "$n" 3)
+    close=$(tab_cost "$n" 4)
+    if [ -z "$open" ] || [ "$open" = 0.0 ]; then
+        row "tabs, N=$n" "not measured" "" ""
+        continue
+    fi
+    per_tab[$n]=$(calc "($open + $close) / $n" 2)
+    row "tabs, N=$n: open (ms a tab)" "$(calc "$open / $n" 2)" "" ""
+    row "tabs, N=$n: close (ms a tab)" "$(calc "$close / $n" 2)" "" ""
+    row "tabs, N=$n: open and close (ms a tab)" "${per_tab[$n]}" "" ""
+done
+if [ -n "${per_tab[50]:-}" ] && [ -n "${per_tab[400]:-}" ]; then
+    tab_ratio=$(calc "${per_tab[400]} / ${per_tab[50]}" 2)
+    row "tabs, cost a tab at 400 / at 50" "$tab_ratio" "<= 3" "$(meets "$tab_ratio <= 3")"
+fi
+row "program file size (KiB)" "$(calc "$size / 1024" 1)" "<= 160" "$(meets "$size <= 160 * 1024")"
+row "imported DLLs" "$(echo $imports | wc -w)" "system" "$([ -z "$foreign" ] && echo yes || echo NO)"
+for dll in $imports; do row "  $dll" "" "" ""; done
+[ -n "$foreign" ] && row "  not in system32:$foreign" "" "" ""
+row "built-in engine: frames a second" "${fps:-not measured}" "" ""
+row "built-in engine: click to paint, mean (ms)" "${click_mean:-not measured}" "" ""
+row "built-in engine: click to paint, worst (ms)" "${click_worst:-not measured}" "" ""
+
+[ -n "$startup_program" ] && [ -n "${per_tab[400]:-}" ] && [ -n "$fps" ]

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets natively with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs each for a while, then prints a line
+# of figures a target. Fails when a target does not build or finds a crash;
+# the input that caused it is kept in OUT/crashes/.
+#
+#   bash fuzz/run.sh [SECONDS_EACH [OUT]]     defaults: 10, build/fuzz
+#
+# The committed seeds in fuzz/corpus/<target>/ are only read; what a run
+# finds is kept in OUT/corpus/<target>/ and picked up by the next run.
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-10}
+out=${2:-$top/build/fuzz}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+cxx=${FUZZ_CXX:-clang++}
+command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (tools/install-deps.sh installs clang)" >&2; exit 1; }
+
+# target: its sources besides fuzz/targets/<target>_fuzz.cpp. Those marked
+# "shim:" are Windows sources built against fuzz/shim/windows.h.
+targets=(
+    "captions: tabs/captions.cpp"
+    "trace: shim: app/trace.cpp"
+    "font_spec: shim: ui/support/font_spec.cpp"
+    "wide_fallback: shim: engine/wke_text.cpp"
+    "websocket_frame: engines/devtools/websocket_frame.cpp"
+    "http_response: engines/devtools/http_response.cpp"
+    "cdp_events: engines/devtools/cdp_events.cpp"
+    "base64: engines/devtools/base64.cpp"
+)
+flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+       -I"$top")
+
+build_target() {
+    local name=$1 spec=$2 binary="$out/$1_fuzz"
+    local sources=("$top/fuzz/targets/${name}_fuzz.cpp") includes=()
+    local source
+    for source in $spec; do
+        if [ "$source" = shim: ]; then
+            includes=(-I"$top/fuzz/shim")
+            sources+=("$top/fuzz/shim/windows_shim.cpp")
+        else
+            sources+=("$top/$source")
+        fi
+    done
+    # Rebuilt when it or anything it could include has changed.
+    if [ -x "$binary" ] && [ -z "$(find "${sources[@]}" "$top/fuzz/shim" "$top/fuzz/targets/fuzz_check.h" "$top/tabs" "$top/app" "$top/ui/support" \
+            "$top/engine" "$top/engines/devtools" -name '*.h' -newer "$binary" -o -name '*.cpp' -newer "$binary" \
+            2>/dev/null | head -1)" ]; then
+        return 0
+    fi
+    "$cxx" "${flags[@]}" "${includes[@]}" "${sources[@]}" -o "$binary.new" >"$out/$name.build.log" 2>&1 &&
+        mv "$binary.new" "$binary"
+}
+
+names=()
+pids=()
+for entry in "${targets[@]}"; do
+    name=${entry%%:*}
+    names+=("$name")
+    build_target "$name" "${entry#*:}" &
+    pids+=($!)
+done
+failed=0
+for index in "${!names[@]}"; do
+    if ! wait "${pids[$index]}"; then
+        echo "fuzz: ${names[$index]} did not build:" >&2
+        cat "$out/${names[$index]}.build.log" >&2
+        failed=1
+    fi
+done
+[ $failed = 0 ] || exit 1
+
+mkdir -p "$out/crashes"
+printf '%-16s %8s %12s %8s %8s %8s  %s\n' target runs execs/s cov ft corpus result
+for name in "${names[@]}"; do
+    corpus="$out/corpus/$name"
+    mkdir -p "$corpus"
+    log="$out/$name.log"
+    seeds=()
+    [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
+    "$out/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$out/crashes/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1
+    status=$?
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    last=$(grep -E '^#[0-9]+' "$log" | tail -1)
+    cov=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+    ft=$(echo "$last" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
+    corp=$(echo "$last" | sed -n 's/.* corp: \([0-9]*\).*/\1/p')
+    result=ok
+    if [ $status != 0 ]; then
+        result="FAILED (status $status): $(grep -m1 -E 'ERROR|invariant broken|runtime error' "$log")"
+        failed=1
+    fi
+    printf '%-16s %8s %12s %8s %8s %8s  %s\n' "$name" "${runs:--}" "${speed:--}" "${cov:--}" "${ft:--}" \
+        "${corp:--}" "$result"
+    if [ $status != 0 ]; then
+        echo "---- $log" >&2
+        tail -40 "$log" >&2
+    fi
+done
+exit $failed
