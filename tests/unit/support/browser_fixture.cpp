@@ -56,6 +56,9 @@ Browser::Browser(EngineKind kind)
 
 Browser::~Browser()
 {
+    // The view windows go with the main window: a test's hook is over.
+    if (engine_)
+        engine_->whenViewWindowDestroyed = nullptr;
     DestroyMainWindowQuietly(window_);
     PumpPendingMessages();
     engine_.reset();

@@ -9,6 +9,7 @@
 FakeEngine* FakeEngine::active = nullptr;
 
 HWND MakeViewWindow(FakeEngine& engine, WebView view);
+void ForgetViewWindow(FakeEngine& engine, HWND window);
 
 namespace {
 
@@ -31,10 +32,28 @@ void Record(const char* name, std::vector<std::uint32_t> arguments = {}, std::st
 const char kViewWindowClass[] = "PelitravionTestViewWindow";
 std::map<HWND, int> pressesOnViewWindows;
 
+WebView ViewOfWindow(const FakeEngine& engine, HWND window)
+{
+    for (const auto& entry : engine.viewWindows) {
+        if (entry.second == window)
+            return entry.first;
+    }
+    return 0;
+}
+
 LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_LBUTTONDOWN)
         ++pressesOnViewWindows[window];
+    FakeEngine* engine = FakeEngine::active;
+    if (message == WM_DESTROY && engine && engine->whenViewWindowDestroyed) {
+        // A copy: the hook may replace itself.
+        std::function<void(WebView)> hook = engine->whenViewWindowDestroyed;
+        hook(ViewOfWindow(*engine, window));
+    }
+    // Gone for good: its handle may soon name another window.
+    if (message == WM_NCDESTROY && engine)
+        ForgetViewWindow(*engine, window);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -223,6 +242,12 @@ HWND MakeViewWindow(FakeEngine& engine, WebView view)
     return window;
 }
 
+void ForgetViewWindow(FakeEngine& engine, HWND window)
+{
+    engine.madeWindows_.erase(std::remove(engine.madeWindows_.begin(), engine.madeWindows_.end(), window),
+                              engine.madeWindows_.end());
+}
+
 int FakeEngine::PressesOn(HWND viewWindow)
 {
     auto found = pressesOnViewWindows.find(viewWindow);
@@ -231,7 +256,11 @@ int FakeEngine::PressesOn(HWND viewWindow)
 
 FakeEngine::~FakeEngine()
 {
-    for (HWND window : madeWindows_) {
+    whenViewWindowDestroyed = nullptr;
+    // A copy: each window leaves the list as it is destroyed.
+    std::vector<HWND> alive;
+    alive.swap(madeWindows_);
+    for (HWND window : alive) {
         if (IsWindow(window))
             DestroyWindow(window);
     }

@@ -55,6 +55,10 @@ public:
     std::map<std::string, std::function<void(const EngineCall&)>> during;
     // The left-button presses dispatched to a window the fake made.
     static int PressesOn(HWND viewWindow);
+    // Run when a window the fake made receives WM_DESTROY, with its view:
+    // the browser destroys view windows itself, on a close and in Dispose,
+    // and a real engine may still notify from inside that.
+    std::function<void(WebView)> whenViewWindowDestroyed;
 
     // What the browser did.
     std::vector<EngineCall> calls;
@@ -68,6 +72,7 @@ private:
     std::vector<const char*> strings_;
     std::vector<HWND> madeWindows_;
     friend HWND MakeViewWindow(FakeEngine& engine, WebView view);
+    friend void ForgetViewWindow(FakeEngine& engine, HWND window);
 };
 
 // Compares the recorded calls with the expected ones; on a mismatch the
