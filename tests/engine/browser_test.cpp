@@ -5,6 +5,7 @@
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/waiting.h"
+#include "tests/support/main_window_search.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@ constexpr int kBackCommand = 5105;
 constexpr int kForwardCommand = 5106;
 constexpr int kAddressBoxID = 1001;
 constexpr int kTabControlID = 1003;
-const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
 
 std::string FolderOfThisProgram()
 {
@@ -33,24 +33,6 @@ std::string FolderOfThisProgram()
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-struct MainWindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchMainWindow(HWND window, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<MainWindowSearch*>(lParam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[128] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && lstrcmpA(className, kMainWindowClass) == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // Texts of another process's windows: WM_GETTEXT is carried across.
 std::string TextOf(HWND window)
@@ -145,9 +127,7 @@ protected:
 
     HWND FindMainWindow() const
     {
-        MainWindowSearch search = {started.dwProcessId, nullptr};
-        EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found;
+        return FindVisibleMainWindow(started.dwProcessId);
     }
 
     // As a user does: the address typed into the box, then GO.

@@ -106,7 +106,7 @@ std::int32_t ReadSpecNumber(const std::string& field)
     return digits ? RoundToInt32(sign * value) : 0;
 }
 
-// The three-field form holds at most ten commas; no specification of this
+// The three-field form holds at most ten commas; no font description of this
 // program has more, and one that had would be read by its first three
 // fields all the same.
 FontAttributes ParseFontSpec(const std::string& spec)

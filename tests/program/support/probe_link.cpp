@@ -1,5 +1,7 @@
 #include "tests/program/support/probe_link.h"
 
+#include "tests/support/main_window_search.h"
+
 #include "engines/probe/probe_protocol.h"
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 
 namespace {
 
-const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
 const char kReplyClass[] = "PelitravionProbeReply";
 constexpr DWORD kBarrierPollMs = 5;
 
@@ -65,24 +66,6 @@ std::string TextOf(HWND window)
     return std::string(text, length > 0 ? length : 0);
 }
 
-struct MainWindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchMainWindow(HWND window, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<MainWindowSearch*>(lParam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[128] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && lstrcmpA(className, kMainWindowClass) == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 BOOL CALLBACK CollectProbeControl(HWND window, LPARAM lParam)
 {
@@ -126,11 +109,10 @@ HWND FindProbeControlInFolder(const std::string& folder)
 
 HWND MainWindowBesideProbe(HWND control)
 {
-    MainWindowSearch search = {0, nullptr};
-    if (control == nullptr || GetWindowThreadProcessId(control, &search.processId) == 0)
+    DWORD processId = 0;
+    if (control == nullptr || GetWindowThreadProcessId(control, &processId) == 0)
         return nullptr;
-    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindVisibleMainWindow(processId);
 }
 
 bool AskProbe(HWND control, const std::string& command, std::string* reply, DWORD timeoutMs)

@@ -1,12 +1,13 @@
 #include "tests/program/support/program_runner.h"
 
+#include "tests/support/main_window_search.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 namespace {
 
-const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
 constexpr DWORD kDeadlineAfterFailureMs = 2000;
 
 std::string FolderOfThisProgram()
@@ -96,24 +97,6 @@ void CopyEngine(const std::string& engine, const std::string& folder)
     EXPECT_TRUE(CopyFileA(source.c_str(), (folder + "\\node.dll").c_str(), FALSE)) << source;
 }
 
-struct FindMainWindow {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchMainWindow(HWND window, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<FindMainWindow*>(lParam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[128] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && lstrcmpA(className, kMainWindowClass) == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 }  // namespace
 
@@ -131,10 +114,8 @@ HWND RunningProgram::WaitForMainWindow(DWORD timeoutMs) const
 {
     DWORD start = GetTickCount();
     for (;;) {
-        FindMainWindow search = {processId, nullptr};
-        EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
+        if (HWND found = FindVisibleMainWindow(processId))
+            return found;
         if (WaitForSingleObject(process, 20) == WAIT_OBJECT_0 || GetTickCount() - start > timeoutMs)
             return nullptr;
     }
