@@ -2,7 +2,7 @@
 
 #include "app/trace.h"
 
-#include <cstdio>
+#include <string>
 #include <cstring>
 
 WkeEntryPoints WKEApi = {};
@@ -69,12 +69,11 @@ FARPROC FindEntryPoint(void* library, const char* name, ExportLookup lookup)
         return found;
     if (std::strchr(name, '@') != nullptr)
         return nullptr;
-    char decorated[kDecoratedNameCapacity];
     for (int argumentBytes = 0; argumentBytes <= kLargestDecoration; argumentBytes += kDecorationStep) {
-        int length = std::snprintf(decorated, sizeof decorated, "%s@%d", name, argumentBytes);
-        if (length < 0 || static_cast<std::size_t>(length) >= sizeof decorated)
+        std::string decorated = std::string(name) + "@" + std::to_string(argumentBytes);
+        if (decorated.size() >= kDecoratedNameCapacity)
             return nullptr;
-        if (FARPROC found = lookup(library, decorated))
+        if (FARPROC found = lookup(library, decorated.c_str()))
             return found;
     }
     return nullptr;

@@ -6,9 +6,12 @@ giving, for a point, its distance to the outline (negative inside).  A pixel
 far from any outline is simply inside or outside; pixels near an outline are
 supersampled, which gives clean anti-aliased edges without any imaging library.
 
-Each .ico holds one 32-bit BGRA image in the classic DIB layout (XOR rows
-bottom-up followed by a 1-bit AND mask).  The output depends only on this
-file, so running it again reproduces the committed icons byte for byte.
+Each .ico holds one 32-bit image stored as a PNG (RGBA, 8 bits a channel),
+the compressed form the icon format has allowed since Windows Vista: it keeps
+the program file small (a 128 x 128 image is 64 KiB as a bitmap, about 20 KiB
+as a PNG).  encode_ico still writes the classic DIB layout for comparison.
+The output depends only on this file, so running it again reproduces the
+committed icons byte for byte.
 
 Usage:
     python3 make_icons.py                 # write the .ico files
@@ -657,9 +660,42 @@ def encode_ico(w, h, rows):
     return header + entry + dib
 
 
+def encode_ico_png(w, h, rows):
+    """One 32-bit image in an .ico, stored as a PNG (RGBA, 8 bits a channel)
+    the way the icon format allows since Windows Vista."""
+    png = encode_png(w, h, rows)
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", w & 255, h & 255, 0, 0, 1, 32,
+                        len(png), 6 + 16)
+    return header + entry + png
+
+
+def decode_png(data):
+    """Reads back what encode_png writes (one IDAT, no row filters)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("no PNG signature")
+    chunks, p = {}, 8
+    while p < len(data):
+        (length,) = struct.unpack_from(">I", data, p)
+        tag, body = data[p + 4:p + 8], data[p + 8:p + 8 + length]
+        if struct.unpack_from(">I", data, p + 8 + length)[0] != zlib.crc32(tag + body) & 0xFFFFFFFF:
+            raise ValueError("bad CRC in %r" % tag)
+        chunks[tag] = body
+        p += 12 + length
+    w, h, depth, colour, _, _, _ = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
+    if (depth, colour) != (8, 6):
+        raise ValueError("not 8-bit RGBA")
+    raw = zlib.decompress(chunks[b"IDAT"])
+    stride = 1 + w * 4
+    if len(raw) != stride * h or any(raw[y * stride] for y in range(h)):
+        raise ValueError("bad image data")
+    return w, h, [raw[y * stride + 1:(y + 1) * stride] for y in range(h)]
+
+
 def decode_ico(data):
-    """Reads back what encode_ico writes; returns (w, h, rgba rows top-first)
-    and raises ValueError on anything inconsistent."""
+    """Reads back what encode_ico or encode_ico_png writes; returns
+    (w, h, rgba rows top-first) and raises ValueError on anything
+    inconsistent."""
     reserved, kind, count = struct.unpack_from("<HHH", data, 0)
     if (reserved, kind, count) != (0, 1, 1):
         raise ValueError("bad ICONDIR")
@@ -670,6 +706,10 @@ def decode_ico(data):
         raise ValueError("bad ICONDIRENTRY")
     if offset + size != len(data):
         raise ValueError("image does not end the file")
+    if data[offset:offset + 8] == b"\x89PNG\r\n\x1a\n":
+        if decode_png(data[offset:])[:2] != (w, h):
+            raise ValueError("PNG size disagrees with ICONDIRENTRY")
+        return decode_png(data[offset:])
     (hdr, dw, dh, dplanes, dbpp, comp, _, _, _, _, _) = struct.unpack_from(
         "<IiiHHIIiiII", data, offset)
     if (hdr, dw, dh, dplanes, dbpp, comp) != (40, w, 2 * h, 1, 32, 0):
@@ -751,7 +791,7 @@ def main():
     for name, draw in ICONS:
         canvas = draw()
         rows = canvas.rgba_rows()
-        data = encode_ico(canvas.w, canvas.h, rows)
+        data = encode_ico_png(canvas.w, canvas.h, rows)
         if decode_ico(data) != (canvas.w, canvas.h, rows):
             raise SystemExit("%s: ICO round trip failed" % name)
         with open(os.path.join(here, name), "wb") as f:
