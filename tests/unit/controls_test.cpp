@@ -9,12 +9,50 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr std::uint32_t kDrawBackground = 0x00FF00FF;
+
+// One image of a list drawn over magenta into a 32 x 32 top-down DIB.
+std::vector<std::uint32_t> DrawListImage(HIMAGELIST list, int image)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<std::uint32_t> pixels;
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        std::fill_n(static_cast<std::uint32_t*>(bits), 32 * 32, kDrawBackground);
+        ImageList_Draw(list, image, dc, 0, 0, ILD_NORMAL);
+        GdiFlush();
+        pixels.assign(static_cast<std::uint32_t*>(bits), static_cast<std::uint32_t*>(bits) + 32 * 32);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    return pixels;
+}
+
+std::size_t CountPixelsUnlike(const std::vector<std::uint32_t>& pixels, std::uint32_t colour)
+{
+    std::size_t count = 0;
+    for (std::uint32_t pixel : pixels)
+        count += (pixel & 0x00FFFFFF) != colour;
+    return count;
+}
 
 // The messages of interest sent to any window while the controls are made,
 // seen through a hook since the controls do not exist before.
@@ -300,16 +338,28 @@ TEST(MainWindowControls, ToolbarButtonsImagesAndCaptions)
 
     const UINT imageListMessages[] = {TB_GETIMAGELIST, TB_GETDISABLEDIMAGELIST, TB_GETHOTIMAGELIST};
     std::set<HIMAGELIST> lists;
+    std::vector<std::vector<std::uint32_t>> normalImages;
     for (UINT message : imageListMessages) {
         auto list = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, message, 0, 0));
         ASSERT_NE(list, nullptr) << message;
         lists.insert(list);
         EXPECT_EQ(ImageList_GetImageCount(list), 6) << message;
+        EXPECT_EQ(ImageList_GetBkColor(list), CLR_NONE) << message;
         int width = 0;
         int height = 0;
         ASSERT_TRUE(ImageList_GetIconSize(list, &width, &height));
         EXPECT_EQ(width, 32) << message;
         EXPECT_EQ(height, 32) << message;
+        // All three lists show the same six icons, in the same order.
+        for (int image = 0; image < 6; ++image) {
+            std::vector<std::uint32_t> pixels = DrawListImage(list, image);
+            if (message == TB_GETIMAGELIST) {
+                EXPECT_GT(CountPixelsUnlike(pixels, kDrawBackground), 100u) << "image " << image << " is blank";
+                normalImages.push_back(pixels);
+            } else if (image < static_cast<int>(normalImages.size())) {
+                EXPECT_EQ(pixels, normalImages[image]) << "list " << message << ", image " << image;
+            }
+        }
     }
     EXPECT_EQ(lists.size(), 3u);
 }
