@@ -1,7 +1,15 @@
 // The yardstick for start-up: the least a Win32 program does to show one
 // maximised window. It registers a class, creates and shows the window,
 // and runs a message loop until the window is closed.
+//
+// Built a second time with WITH_COMMON_CONTROLS (and Pelitravion's
+// manifest), it also loads version 6 of the common controls and registers
+// their classes first, as Pelitravion must: the part of the start-up that
+// no browser with a toolbar and a tab control can avoid.
 #include <windows.h>
+#ifdef WITH_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -20,6 +28,10 @@ LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+#ifdef WITH_COMMON_CONTROLS
+    INITCOMMONCONTROLSEX classes = {sizeof classes, 0x7FFF};
+    InitCommonControlsEx(&classes);
+#endif
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = BareWindowProc;

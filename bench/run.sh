@@ -45,15 +45,16 @@ meets() { awk "BEGIN { print ($1) ? \"yes\" : \"NO\" }"; }
 
 mkdir -p "$work/program" "$work/bare"
 cp "$build/bin/Pelitravion.exe" "$build/bin/probes/probe/node.dll" "$work/program/"
-cp "$build/bin/bench/bare_window.exe" "$work/bare/"
+cp "$build/bin/bench/bare_window.exe" "$build/bin/bench/bare_window_comctl.exe" "$work/bare/"
 program=$(wine_path "$work/program/Pelitravion.exe")
 
 echo "start-up: $rounds rounds each, alternating" >&2
 startup=$(wine_run "$build/bin/bench/startup_timer.exe" "$rounds" "$program" \
-    "$(wine_path "$work/bare/bare_window.exe")" 2>&1 | tr -d '\r')
+    "$(wine_path "$work/bare/bare_window.exe")" "$(wine_path "$work/bare/bare_window_comctl.exe")" 2>&1 | tr -d '\r')
 echo "$startup" | grep -v '^result' | sed 's/^/  /' >&2
 startup_program=$(echo "$startup" | awk '$1 == "result" && $2 == "Pelitravion" { print $3 }')
 startup_bare=$(echo "$startup" | awk '$1 == "result" && $2 == "bare" { print $3 }')
+startup_comctl=$(echo "$startup" | awk '$1 == "result" && $2 == "bare-comctl" { print $3 }')
 
 echo "tabs: N = $tab_counts, $tab_repeats runs each" >&2
 tabs=$(wine_run "$build/bin/bench/tabs_timer.exe" "$program" "$tab_repeats" $tab_counts 2>&1 | tr -d '\r')
@@ -84,6 +85,10 @@ if [ -n "$startup_program" ] && [ -n "$startup_bare" ]; then
     row "start-up, Pelitravion (median ms)" "$startup_program" "" ""
     row "start-up, bare window (median ms)" "$startup_bare" "" ""
     row "start-up ratio" "$ratio" "<= 1.15" "$(meets "$ratio <= 1.15")"
+    if [ -n "$startup_comctl" ]; then
+        row "start-up, bare window + common controls (ms)" "$startup_comctl" "" ""
+        row "  its ratio to the bare window" "$(calc "$startup_comctl / $startup_bare" 2)" "" ""
+    fi
 else
     row "start-up" "not measured" "" ""
 fi

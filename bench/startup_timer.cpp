@@ -4,7 +4,7 @@
 // Pelitravion also laid out: its tab control there with a size). Each run
 // is then closed with WM_CLOSE and waited for.
 //
-//   startup_timer.exe ROUNDS PELITRAVION_EXE BARE_EXE
+//   startup_timer.exe ROUNDS PELITRAVION_EXE BARE_EXE [BARE_WITH_COMMON_CONTROLS_EXE]
 //
 // Prints one line a run and, last, "result <name> <median ms>" lines.
 #include "bench/bench_process.h"
@@ -52,15 +52,17 @@ double TimeOneStart(const Contender& contender)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: startup_timer ROUNDS PELITRAVION_EXE BARE_EXE\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: startup_timer ROUNDS PELITRAVION_EXE BARE_EXE [BARE_WITH_COMMON_CONTROLS_EXE]\n");
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
-    Contender contenders[] = {
+    std::vector<Contender> contenders = {
         {"Pelitravion", argv[2], TabControlLaidOut, {}},
         {"bare", argv[3], nullptr, {}},
     };
+    if (argc == 5)
+        contenders.push_back({"bare-comctl", argv[4], nullptr, {}});
     // One start each first, so that neither pays alone for the system
     // libraries coming into the file cache.
     for (Contender& contender : contenders)
