@@ -12,6 +12,7 @@
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/frame_image.h"
 #include "engines/devtools/page_input.h"
 
@@ -61,10 +62,14 @@ struct View {
     int castHeight = 0;
     std::uint16_t pendingUnit = 0;
     std::shared_ptr<devtools::FrameImage> shown;
+    devtools::SystemCursor cursor = devtools::SystemCursor::kArrow;
 
     // Shared with the reader thread, under Engine::lock.
     std::vector<Note> notes;
     bool notesPosted = false;
+    // Only the newest cursor counts, however often the page reports one.
+    devtools::SystemCursor reportedCursor = devtools::SystemCursor::kArrow;
+    bool cursorReported = false;
     std::shared_ptr<devtools::FrameImage> newest;
     bool framePosted = false;
     std::atomic<bool> loading{false};
@@ -228,13 +233,18 @@ void StopChromium(Engine& engine)
 // ---------------------------------------------------------------------------
 // Events from Chromium, on the reader thread
 
-void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
+void PostNotesWaitingLocked(View& view)
 {
-    view.notes.push_back({kind, text});
     if (!view.notesPosted) {
         view.notesPosted = true;
         PostMessageW(view.window, kNotesWaiting, 0, 0);
     }
+}
+
+void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
+{
+    view.notes.push_back({kind, text});
+    PostNotesWaitingLocked(view);
 }
 
 void ReceiveFrame(const devtools::CdpEvent& event)
@@ -289,6 +299,11 @@ void ReceiveEvent(const json& message)
     case devtools::CdpEvent::kTitle:
         PostNoteLocked(*view, Note::kTitle, event.text);
         break;
+    case devtools::CdpEvent::kCursor:
+        view->reportedCursor = devtools::CursorForCss(event.text);
+        view->cursorReported = true;
+        PostNotesWaitingLocked(*view);
+        break;
     case devtools::CdpEvent::kAddress:
         if (event.target.empty() || event.target == view->target)
             PostNoteLocked(*view, Note::kAddress, event.text);
@@ -315,14 +330,36 @@ EngineString HandOut(View& view, const std::string& text)
     return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
 }
 
+HCURSOR SystemCursorHandle(devtools::SystemCursor cursor)
+{
+    return LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(cursor)));
+}
+
+// The page reports its cursor after the mouse moved, so the cursor changes
+// now, without waiting for the next move, when the mouse is over the view.
+void ShowPageCursor(View& view, devtools::SystemCursor cursor)
+{
+    view.cursor = cursor;
+    POINT mouse = {};
+    if (GetCapture() == view.window || (GetCursorPos(&mouse) && WindowFromPoint(mouse) == view.window))
+        SetCursor(SystemCursorHandle(cursor));
+}
+
 void DeliverNotes(View& view)
 {
     std::vector<Note> notes;
+    bool cursorReported;
+    devtools::SystemCursor cursor;
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         notes.swap(view.notes);
         view.notesPosted = false;
+        cursorReported = view.cursorReported;
+        cursor = view.reportedCursor;
+        view.cursorReported = false;
     }
+    if (cursorReported)
+        ShowPageCursor(view, cursor);
     const WebView handle = view.handle;
     for (const Note& note : notes) {
         // A handler may close this very view; nothing of it is touched then.
@@ -546,7 +583,7 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_IME_CHAR:     OnCharacter(*view, wParam, true); return 0;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
-            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            SetCursor(SystemCursorHandle(view->cursor));
             return TRUE;
         }
         break;
@@ -657,7 +694,8 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
     // Binding calls are reported only with the Runtime domain on.
     engine.client.Post("Runtime.enable", json::object(), session);
     engine.client.Post("Runtime.addBinding", {{"name", std::string(devtools::kTitleBindingName)}}, session);
-    engine.client.Post("Page.addScriptToEvaluateOnNewDocument", {{"source", std::string(devtools::kTitleScript)}}, session);
+    engine.client.Post("Runtime.addBinding", {{"name", std::string(devtools::kCursorBindingName)}}, session);
+    engine.client.Post("Page.addScriptToEvaluateOnNewDocument", {{"source", std::string(devtools::kPageScript)}}, session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setDeviceMetricsOverride",
                        {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}, session);

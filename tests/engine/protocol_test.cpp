@@ -4,6 +4,7 @@
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/http_response.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/sha1.h"
@@ -11,6 +12,8 @@
 #include "engines/devtools/websocket_handshake.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 namespace devtools {
 namespace {
@@ -346,6 +349,8 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
         {R"({"id":7,"result":{}})", CdpEvent::kResponse, "", "", "", ""},
         {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionTitle","payload":"T"}})",
          CdpEvent::kTitle, "S", "T", "", ""},
+        {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionCursor","payload":"text"}})",
+         CdpEvent::kCursor, "S", "text", "", ""},
         {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"other","payload":"T"}})",
          CdpEvent::kIgnored, "S", "", "", ""},
         {R"({"method":"Page.frameNavigated","sessionId":"S","params":{"frame":{"id":"F","url":"http://a/b","urlFragment":"#c"}}})",
@@ -389,6 +394,56 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
                   R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"","sessionId":12}})"))
                   .number,
               12);
+}
+
+TEST(CursorShape, CssCursorsToSystemCursors)
+{
+    using C = SystemCursor;
+    struct Case {
+        std::string css;
+        SystemCursor cursor;
+    } const cases[] = {
+        {"pointer", C::kHand},           {"text", C::kIBeam},              {"vertical-text", C::kIBeam},
+        {"wait", C::kWait},              {"progress", C::kAppStarting},    {"crosshair", C::kCross},
+        {"move", C::kSizeAll},           {"all-scroll", C::kSizeAll},      {"ew-resize", C::kSizeWE},
+        {"col-resize", C::kSizeWE},      {"e-resize", C::kSizeWE},         {"w-resize", C::kSizeWE},
+        {"ns-resize", C::kSizeNS},       {"row-resize", C::kSizeNS},       {"n-resize", C::kSizeNS},
+        {"s-resize", C::kSizeNS},        {"nwse-resize", C::kSizeNWSE},    {"se-resize", C::kSizeNWSE},
+        {"nesw-resize", C::kSizeNESW},   {"sw-resize", C::kSizeNESW},      {"not-allowed", C::kNo},
+        {"no-drop", C::kNo},             {"help", C::kHelp},               {"default", C::kArrow},
+        {"auto", C::kArrow},
+        // Images go first with a keyword last to fall back on: the keyword counts.
+        {"url(\"http://a/b.cur\") 4 4, pointer", C::kHand},
+        {"url(\"a,b.png\"), url(c.png), move", C::kSizeAll},
+        {"  Pointer \t", C::kHand},
+        // Whatever else a page can send is the arrow.
+        {"", C::kArrow},                 {"grab", C::kArrow},              {"pointerx", C::kArrow},
+        {"point", C::kArrow},            {"pointer,", C::kArrow},          {std::string("pointer\0x", 9), C::kArrow},
+        {std::string(100000, 'p') + "pointer", C::kArrow},                 {std::string(100000, ',') + "wait", C::kWait},
+        {"\xE6\x89\x8B", C::kArrow},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.css.substr(0, 60));
+        EXPECT_EQ(static_cast<int>(CursorForCss(row.css)), static_cast<int>(row.cursor));
+    }
+}
+
+TEST(CursorShape, NumbersAreTheSystemCursors)
+{
+    struct Case {
+        SystemCursor cursor;
+        LPSTR system;
+    } const cases[] = {
+        {SystemCursor::kArrow, IDC_ARROW},       {SystemCursor::kIBeam, IDC_IBEAM},
+        {SystemCursor::kWait, IDC_WAIT},         {SystemCursor::kCross, IDC_CROSS},
+        {SystemCursor::kSizeNWSE, IDC_SIZENWSE}, {SystemCursor::kSizeNESW, IDC_SIZENESW},
+        {SystemCursor::kSizeWE, IDC_SIZEWE},     {SystemCursor::kSizeNS, IDC_SIZENS},
+        {SystemCursor::kSizeAll, IDC_SIZEALL},   {SystemCursor::kNo, IDC_NO},
+        {SystemCursor::kHand, IDC_HAND},         {SystemCursor::kAppStarting, IDC_APPSTARTING},
+        {SystemCursor::kHelp, IDC_HELP},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(MAKEINTRESOURCEA(static_cast<WORD>(row.cursor)), row.system) << static_cast<int>(row.cursor);
 }
 
 TEST(PageInput, AddressesAsTyped)
