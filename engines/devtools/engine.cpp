@@ -14,8 +14,10 @@
 #include "engines/devtools/chromium_launch.h"
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/frame_image.h"
+#include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
 
+#include <imm.h>
 #include <windowsx.h>
 
 #include <atomic>
@@ -61,6 +63,7 @@ struct View {
     int castWidth = 0;
     int castHeight = 0;
     std::uint16_t pendingUnit = 0;
+    bool composing = false;   // the page shows a composition of the input method
     std::shared_ptr<devtools::FrameImage> shown;
     devtools::SystemCursor cursor = devtools::SystemCursor::kArrow;
 
@@ -541,6 +544,64 @@ void OnCharacter(View& view, WPARAM unit, bool fromInputMethod)
     TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
 }
 
+// One of the input method's strings; false when it cannot be read.
+bool ReadCompositionString(HIMC context, DWORD which, std::u16string& text)
+{
+    const LONG bytes = ImmGetCompositionStringW(context, which, nullptr, 0);
+    if (bytes < 0)
+        return false;
+    text.assign(static_cast<std::size_t>(bytes) / sizeof(char16_t), u'\0');
+    if (bytes == 0)
+        return true;
+    const LONG copied = ImmGetCompositionStringW(context, which, &text[0], static_cast<DWORD>(bytes));
+    if (copied < 0)
+        return false;
+    text.resize(std::min(text.size(), static_cast<std::size_t>(copied) / sizeof(char16_t)));
+    return true;
+}
+
+void ShowComposition(View& view, const std::u16string& text, long cursor)
+{
+    if (text.empty() && !view.composing)
+        return;
+    TheEngine().client.Post("Input.imeSetComposition", devtools::ImeCompositionParams(text, cursor), view.session);
+    view.composing = !text.empty();
+}
+
+// The page shows the string being composed and takes the result string as
+// one insertion. A result read here is not handed on, so the system makes
+// no WM_IME_CHAR of it and it is inserted once; one that cannot be read
+// goes the system's way and arrives as WM_IME_CHAR.
+LRESULT OnImeComposition(View& view, WPARAM wParam, LPARAM lParam)
+{
+    HIMC context = ImmGetContext(view.window);
+    if (context == nullptr)
+        return DefWindowProcW(view.window, WM_IME_COMPOSITION, wParam, lParam);
+    bool resultTaken = (lParam & GCS_RESULTSTR) == 0;
+    std::u16string text;
+    if ((lParam & GCS_RESULTSTR) != 0 && ReadCompositionString(context, GCS_RESULTSTR, text)) {
+        resultTaken = true;
+        if (!text.empty()) {
+            TheEngine().client.Post("Input.insertText", {{"text", devtools::Utf8FromUtf16(text)}}, view.session);
+            view.composing = false;
+        }
+    }
+    if ((lParam & GCS_COMPSTR) != 0 && ReadCompositionString(context, GCS_COMPSTR, text)) {
+        const long cursor = (lParam & GCS_CURSORPOS) != 0 ? ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0)
+                                                          : -1;
+        ShowComposition(view, text, cursor);
+    }
+    ImmReleaseContext(view.window, context);
+    return resultTaken ? 0 : DefWindowProcW(view.window, WM_IME_COMPOSITION, wParam, lParam);
+}
+
+// Ended without a result: what the page showed goes away.
+LRESULT OnImeEndComposition(View& view, WPARAM wParam, LPARAM lParam)
+{
+    ShowComposition(view, std::u16string(), -1);
+    return DefWindowProcW(view.window, WM_IME_ENDCOMPOSITION, wParam, lParam);
+}
+
 LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     View* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -581,6 +642,13 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_KEYUP:        OnKey(*view, false, wParam); return 0;
     case WM_CHAR:         OnCharacter(*view, wParam, false); return 0;
     case WM_IME_CHAR:     OnCharacter(*view, wParam, true); return 0;
+    // The page draws the composition itself: the input method's own
+    // composition window stays hidden.
+    case WM_IME_SETCONTEXT:
+        return DefWindowProcW(window, message, wParam, lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
+    case WM_IME_STARTCOMPOSITION: return 0;
+    case WM_IME_COMPOSITION:      return OnImeComposition(*view, wParam, lParam);
+    case WM_IME_ENDCOMPOSITION:   return OnImeEndComposition(*view, wParam, lParam);
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
             SetCursor(SystemCursorHandle(view->cursor));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <imm.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -36,6 +38,10 @@ protected:
         server.Add("/window-open", std::string("<title>Opener</title>") + kFullPageStyle +
                                        "<a href='#' onclick=\"window.open('/opened');return false\">open</a>");
         server.Add("/opened", "<title>Opened</title>");
+        // The title shows the field's value and where its caret is.
+        server.Add("/field", "<title>Field</title><style>html,body{margin:0}#f{position:fixed;left:0;top:0;"
+                             "width:400px;height:60px}</style><input id=f><script>setInterval(function(){"
+                             "document.title='field:'+f.value+'|'+f.selectionStart},20)</script>");
         server.Add("/cursors",
                    "<title>Cursors</title><style>html,body{margin:0}"
                    "#hand,#field,#link,#plain,#moved,#blocked,#words{position:fixed;display:block;margin:0;"
@@ -222,6 +228,47 @@ TEST_F(RealEngine, CursorFollowsThePage)
         }
         EXPECT_TRUE(shown);
     }
+}
+
+// The input method's strings as a user's typing makes them, through the
+// system's input context of the view: the page shows the composition with
+// its caret, takes the result once, and forgets a cancelled composition.
+TEST_F(RealEngine, InputMethodCompositionShownThenCommittedOnce)
+{
+    ASSERT_TRUE(Open("/field", "field:|0"));
+    HWND window = engine.getWindowHandle(view);
+    Click(100, 30);
+    ASSERT_EQ(GetFocus(), window);
+    HIMC context = ImmGetContext(window);
+    ASSERT_NE(context, nullptr);
+    ImmSetOpenStatus(context, TRUE);
+    // The system's input method puts its caret at the end of what it composes.
+    auto compose = [&](const wchar_t* text) {
+        ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(text),
+                                 static_cast<DWORD>(lstrlenW(text) * sizeof(wchar_t)), nullptr, 0);
+    };
+    auto shows = [&](const std::string& title) {
+        bool shown = HeardTitle(title);
+        EXPECT_TRUE(shown) << "expected " << title << ", titles heard: " << ::testing::PrintToString(Heard.titles);
+        return shown;
+    };
+
+    compose(L"\x4E2D");
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD|1"));
+    compose(L"\x4E2D\x6587");
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87|2"));
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    // A character typed after the commit shows the committed text is there once.
+    SendMessageW(window, WM_CHAR, 'x', 1);
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87x|3"));
+
+    compose(L"\x5B57");
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87x\xE5\xAD\x97|4"));
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87x|3"));
+    SendMessageW(window, WM_CHAR, 'y', 1);
+    EXPECT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87xy|4"));
+    ImmReleaseContext(window, context);
 }
 
 TEST_F(RealEngine, ChromiumEndsWhenTheLibraryIsReleased)

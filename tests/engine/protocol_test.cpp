@@ -6,6 +6,7 @@
 #include "engines/devtools/chromium_launch.h"
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/http_response.h"
+#include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/sha1.h"
 #include "engines/devtools/websocket_frame.h"
@@ -486,6 +487,35 @@ TEST(PageInput, CharactersAsUtf8)
             text += Utf8FromUnit(unit, pending);
         EXPECT_EQ(text, row.utf8);
     }
+}
+
+TEST(ImeComposition, TextAndCaretAsThePageTakesThem)
+{
+    struct Case {
+        const char* name;
+        std::u16string units;
+        long cursor;
+        std::string text;
+        long caret;
+    } const cases[] = {
+        {"caret inside", u"\u4E2D\u6587", 1, "\xE4\xB8\xAD\xE6\x96\x87", 1},
+        {"caret at the start", u"ni", 0, "ni", 0},
+        {"caret at the end", u"ni", 2, "ni", 2},
+        {"no caret given", u"ni", -1, "ni", 2},
+        {"caret past the end", u"ni", 9, "ni", 2},
+        {"empty: the composition ends", u"", -1, "", 0},
+        // Offsets count UTF-16 units, as the input method's caret does.
+        {"a surrogate pair", u"\U0001F600a", 2, "\xF0\x9F\x98\x80" "a", 2},
+        {"a lone half keeps its place", u"\xD83Dx", 1, "\xEF\xBF\xBDx", 1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json params = ImeCompositionParams(row.units, row.cursor);
+        EXPECT_EQ(params["text"], row.text);
+        EXPECT_EQ(params["selectionStart"], row.caret);
+        EXPECT_EQ(params["selectionEnd"], row.caret);
+    }
+    EXPECT_EQ(Utf8FromUtf16(u"\xDE00\xD83D"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(PageInput, KeysButtonsAndModifiers)
