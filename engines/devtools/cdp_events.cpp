@@ -3,26 +3,67 @@
 namespace devtools {
 
 const char kTitleBindingName[] = "__pelitravionTitle";
+const char kCursorBindingName[] = "__pelitravionCursor";
 
-const char kTitleScript[] = R"JS((function () {
+const char kPageScript[] = R"JS((function () {
   if (window !== window.top) return;
-  var report = window.__pelitravionTitle;
-  if (typeof report !== 'function') return;
-  var last = null;
-  function check() {
-    var title = document.title;
-    if (title !== last) { last = title; report(title); }
+  var reportTitle = window.__pelitravionTitle;
+  var reportCursor = window.__pelitravionCursor;
+
+  if (typeof reportTitle === 'function') {
+    var lastTitle = null;
+    var checkTitle = function () {
+      var title = document.title;
+      if (title !== lastTitle) { lastTitle = title; reportTitle(title); }
+    };
+    var watchTitle = function () {
+      checkTitle();
+      new MutationObserver(checkTitle).observe(document,
+          { subtree: true, childList: true, characterData: true });
+      setInterval(checkTitle, 250);
+    };
+    if (document.readyState === 'loading')
+      document.addEventListener('DOMContentLoaded', watchTitle);
+    else
+      watchTitle();
   }
-  function watch() {
-    check();
-    new MutationObserver(check).observe(document,
-        { subtree: true, childList: true, characterData: true });
-    setInterval(check, 250);
+
+  if (typeof reportCursor === 'function') {
+    var textInputs = ['text', 'search', 'email', 'url', 'tel', 'password', 'number'];
+    // Over a character of a text node, not merely beside one.
+    var overText = function (event) {
+      var caret = document.caretRangeFromPoint &&
+          document.caretRangeFromPoint(event.clientX, event.clientY);
+      if (!caret || caret.startContainer.nodeType !== 3) return false;
+      var node = caret.startContainer, range = document.createRange();
+      for (var at = Math.max(0, caret.startOffset - 1);
+           at < Math.min(node.length, caret.startOffset + 1); ++at) {
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        var box = range.getBoundingClientRect();
+        if (event.clientX >= box.left && event.clientX <= box.right &&
+            event.clientY >= box.top && event.clientY <= box.bottom)
+          return true;
+      }
+      return false;
+    };
+    var cursorAt = function (event) {
+      var element = event.target;
+      if (!element || element.nodeType !== 1) return 'default';
+      var cursor = getComputedStyle(element).cursor;
+      if (cursor && cursor !== 'auto') return cursor;
+      if (element.closest('a[href], area[href]')) return 'pointer';
+      if (element.isContentEditable || element.tagName === 'TEXTAREA' ||
+          (element.tagName === 'INPUT' && textInputs.indexOf(element.type) >= 0))
+        return 'text';
+      return overText(event) ? 'text' : 'default';
+    };
+    var lastCursor = null;
+    window.addEventListener('mousemove', function (event) {
+      var cursor = String(cursorAt(event)).slice(0, 256);
+      if (cursor !== lastCursor) { lastCursor = cursor; reportCursor(cursor); }
+    }, { capture: true, passive: true });
   }
-  if (document.readyState === 'loading')
-    document.addEventListener('DOMContentLoaded', watch);
-  else
-    watch();
 })();)JS";
 
 namespace {
@@ -74,8 +115,9 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
     const nlohmann::json& params = ObjectField(message, "params");
 
     if (method == "Runtime.bindingCalled") {
-        if (StringField(params, "name") == kTitleBindingName) {
-            event.kind = CdpEvent::kTitle;
+        const std::string name = StringField(params, "name");
+        if (name == kTitleBindingName || name == kCursorBindingName) {
+            event.kind = name == kTitleBindingName ? CdpEvent::kTitle : CdpEvent::kCursor;
             event.text = StringField(params, "payload");
         }
     } else if (method == "Page.frameNavigated") {

@@ -8,18 +8,22 @@
 
 namespace devtools {
 
-// The binding the title script calls: Runtime.addBinding gives every page
-// a function of this name whose calls come back as Runtime.bindingCalled.
+// The bindings the page script calls: Runtime.addBinding gives every page
+// a function of each name whose calls come back as Runtime.bindingCalled.
 extern const char kTitleBindingName[];
-// Added to every new document of a view: reports document.title once the
-// document is parsed, and again whenever it changes, by script or markup.
-extern const char kTitleScript[];
+extern const char kCursorBindingName[];
+// Added to every new document of a view. Reports document.title once the
+// document is parsed, and again whenever it changes, by script or markup;
+// and the CSS cursor under the mouse whenever it changes, with "auto"
+// resolved as a browser shows it (text, link, or the default arrow).
+extern const char kPageScript[];
 
 struct CdpEvent {
     enum Kind {
         kIgnored,
         kResponse,            // id: the answer to our command of that number
         kTitle,               // text: the page's title
+        kCursor,              // text: the CSS cursor under the mouse
         kAddress,             // text: the main frame's new address
         kLoadStarted,
         kLoadStopped,

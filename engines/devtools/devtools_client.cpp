@@ -3,6 +3,7 @@
 #include "engines/devtools/base64.h"
 #include "engines/devtools/http_response.h"
 #include "engines/devtools/websocket_frame.h"
+#include "engines/devtools/websocket_handshake.h"
 
 #include <ws2tcpip.h>
 
@@ -53,7 +54,8 @@ bool DevToolsClient::Connect(int port, const std::string& path, DWORD timeoutMs)
     std::string nonce(16, '\0');
     for (char& c : nonce)
         c = static_cast<char>(GetTickCount() * 2654435761u >> 24 ^ (&c - &nonce[0]) * 97);
-    if (!SendAll(socket_, WebSocketUpgradeRequest(port, path, Base64Encode(nonce)))) {
+    const std::string key = Base64Encode(nonce);
+    if (!SendAll(socket_, WebSocketUpgradeRequest(port, path, key))) {
         closesocket(socket_);
         socket_ = INVALID_SOCKET;
         return false;
@@ -61,12 +63,14 @@ bool DevToolsClient::Connect(int port, const std::string& path, DWORD timeoutMs)
     std::string received;
     std::vector<char> chunk(4096);
     for (;;) {
-        HttpResponse response = ReadHttpResponse(received);
-        if (response.state == HttpResponse::kComplete && response.status == 101) {
-            leftover_ = received.substr(response.consumed);
+        // Whatever listens on the port must prove it is a WebSocket server
+        // that read our key before a single command goes to it.
+        UpgradeAnswer answer = ReadUpgradeAnswer(received, key);
+        if (answer.state == UpgradeAnswer::kAccepted) {
+            leftover_ = received.substr(answer.consumed);
             break;
         }
-        int count = response.state == HttpResponse::kIncomplete
+        int count = answer.state == UpgradeAnswer::kIncomplete
                         ? recv(socket_, chunk.data(), static_cast<int>(chunk.size()), 0)
                         : -1;
         if (count <= 0) {

@@ -12,9 +12,12 @@
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/frame_image.h"
+#include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
 
+#include <imm.h>
 #include <windowsx.h>
 
 #include <atomic>
@@ -60,11 +63,16 @@ struct View {
     int castWidth = 0;
     int castHeight = 0;
     std::uint16_t pendingUnit = 0;
+    bool composing = false;   // the page shows a composition of the input method
     std::shared_ptr<devtools::FrameImage> shown;
+    devtools::SystemCursor cursor = devtools::SystemCursor::kArrow;
 
     // Shared with the reader thread, under Engine::lock.
     std::vector<Note> notes;
     bool notesPosted = false;
+    // Only the newest cursor counts, however often the page reports one.
+    devtools::SystemCursor reportedCursor = devtools::SystemCursor::kArrow;
+    bool cursorReported = false;
     std::shared_ptr<devtools::FrameImage> newest;
     bool framePosted = false;
     std::atomic<bool> loading{false};
@@ -228,13 +236,18 @@ void StopChromium(Engine& engine)
 // ---------------------------------------------------------------------------
 // Events from Chromium, on the reader thread
 
-void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
+void PostNotesWaitingLocked(View& view)
 {
-    view.notes.push_back({kind, text});
     if (!view.notesPosted) {
         view.notesPosted = true;
         PostMessageW(view.window, kNotesWaiting, 0, 0);
     }
+}
+
+void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
+{
+    view.notes.push_back({kind, text});
+    PostNotesWaitingLocked(view);
 }
 
 void ReceiveFrame(const devtools::CdpEvent& event)
@@ -289,6 +302,11 @@ void ReceiveEvent(const json& message)
     case devtools::CdpEvent::kTitle:
         PostNoteLocked(*view, Note::kTitle, event.text);
         break;
+    case devtools::CdpEvent::kCursor:
+        view->reportedCursor = devtools::CursorForCss(event.text);
+        view->cursorReported = true;
+        PostNotesWaitingLocked(*view);
+        break;
     case devtools::CdpEvent::kAddress:
         if (event.target.empty() || event.target == view->target)
             PostNoteLocked(*view, Note::kAddress, event.text);
@@ -315,14 +333,36 @@ EngineString HandOut(View& view, const std::string& text)
     return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
 }
 
+HCURSOR SystemCursorHandle(devtools::SystemCursor cursor)
+{
+    return LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(cursor)));
+}
+
+// The page reports its cursor after the mouse moved, so the cursor changes
+// now, without waiting for the next move, when the mouse is over the view.
+void ShowPageCursor(View& view, devtools::SystemCursor cursor)
+{
+    view.cursor = cursor;
+    POINT mouse = {};
+    if (GetCapture() == view.window || (GetCursorPos(&mouse) && WindowFromPoint(mouse) == view.window))
+        SetCursor(SystemCursorHandle(cursor));
+}
+
 void DeliverNotes(View& view)
 {
     std::vector<Note> notes;
+    bool cursorReported;
+    devtools::SystemCursor cursor;
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         notes.swap(view.notes);
         view.notesPosted = false;
+        cursorReported = view.cursorReported;
+        cursor = view.reportedCursor;
+        view.cursorReported = false;
     }
+    if (cursorReported)
+        ShowPageCursor(view, cursor);
     const WebView handle = view.handle;
     for (const Note& note : notes) {
         // A handler may close this very view; nothing of it is touched then.
@@ -504,6 +544,64 @@ void OnCharacter(View& view, WPARAM unit, bool fromInputMethod)
     TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
 }
 
+// One of the input method's strings; false when it cannot be read.
+bool ReadCompositionString(HIMC context, DWORD which, std::u16string& text)
+{
+    const LONG bytes = ImmGetCompositionStringW(context, which, nullptr, 0);
+    if (bytes < 0)
+        return false;
+    text.assign(static_cast<std::size_t>(bytes) / sizeof(char16_t), u'\0');
+    if (bytes == 0)
+        return true;
+    const LONG copied = ImmGetCompositionStringW(context, which, &text[0], static_cast<DWORD>(bytes));
+    if (copied < 0)
+        return false;
+    text.resize(std::min(text.size(), static_cast<std::size_t>(copied) / sizeof(char16_t)));
+    return true;
+}
+
+void ShowComposition(View& view, const std::u16string& text, long cursor)
+{
+    if (text.empty() && !view.composing)
+        return;
+    TheEngine().client.Post("Input.imeSetComposition", devtools::ImeCompositionParams(text, cursor), view.session);
+    view.composing = !text.empty();
+}
+
+// The page shows the string being composed and takes the result string as
+// one insertion. A result read here is not handed on, so the system makes
+// no WM_IME_CHAR of it and it is inserted once; one that cannot be read
+// goes the system's way and arrives as WM_IME_CHAR.
+LRESULT OnImeComposition(View& view, WPARAM wParam, LPARAM lParam)
+{
+    HIMC context = ImmGetContext(view.window);
+    if (context == nullptr)
+        return DefWindowProcW(view.window, WM_IME_COMPOSITION, wParam, lParam);
+    bool resultTaken = (lParam & GCS_RESULTSTR) == 0;
+    std::u16string text;
+    if ((lParam & GCS_RESULTSTR) != 0 && ReadCompositionString(context, GCS_RESULTSTR, text)) {
+        resultTaken = true;
+        if (!text.empty()) {
+            TheEngine().client.Post("Input.insertText", {{"text", devtools::Utf8FromUtf16(text)}}, view.session);
+            view.composing = false;
+        }
+    }
+    if ((lParam & GCS_COMPSTR) != 0 && ReadCompositionString(context, GCS_COMPSTR, text)) {
+        const long cursor = (lParam & GCS_CURSORPOS) != 0 ? ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0)
+                                                          : -1;
+        ShowComposition(view, text, cursor);
+    }
+    ImmReleaseContext(view.window, context);
+    return resultTaken ? 0 : DefWindowProcW(view.window, WM_IME_COMPOSITION, wParam, lParam);
+}
+
+// Ended without a result: what the page showed goes away.
+LRESULT OnImeEndComposition(View& view, WPARAM wParam, LPARAM lParam)
+{
+    ShowComposition(view, std::u16string(), -1);
+    return DefWindowProcW(view.window, WM_IME_ENDCOMPOSITION, wParam, lParam);
+}
+
 LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     View* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -544,9 +642,16 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_KEYUP:        OnKey(*view, false, wParam); return 0;
     case WM_CHAR:         OnCharacter(*view, wParam, false); return 0;
     case WM_IME_CHAR:     OnCharacter(*view, wParam, true); return 0;
+    // The page draws the composition itself: the input method's own
+    // composition window stays hidden.
+    case WM_IME_SETCONTEXT:
+        return DefWindowProcW(window, message, wParam, lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
+    case WM_IME_STARTCOMPOSITION: return 0;
+    case WM_IME_COMPOSITION:      return OnImeComposition(*view, wParam, lParam);
+    case WM_IME_ENDCOMPOSITION:   return OnImeEndComposition(*view, wParam, lParam);
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
-            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            SetCursor(SystemCursorHandle(view->cursor));
             return TRUE;
         }
         break;
@@ -657,7 +762,8 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
     // Binding calls are reported only with the Runtime domain on.
     engine.client.Post("Runtime.enable", json::object(), session);
     engine.client.Post("Runtime.addBinding", {{"name", std::string(devtools::kTitleBindingName)}}, session);
-    engine.client.Post("Page.addScriptToEvaluateOnNewDocument", {{"source", std::string(devtools::kTitleScript)}}, session);
+    engine.client.Post("Runtime.addBinding", {{"name", std::string(devtools::kCursorBindingName)}}, session);
+    engine.client.Post("Page.addScriptToEvaluateOnNewDocument", {{"source", std::string(devtools::kPageScript)}}, session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setDeviceMetricsOverride",
                        {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}, session);

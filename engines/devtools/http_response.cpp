@@ -72,7 +72,15 @@ HttpResponse ReadHttpResponse(const std::string& bytes)
             response.state = HttpResponse::kMalformed;
             return response;
         }
-        response.headers[Lower(Trimmed(line.substr(0, colon)))] = Trimmed(line.substr(colon + 1));
+        // A field given more than once reads as one list, its values
+        // joined in order, so that none of them goes unseen.
+        const std::string name = Lower(Trimmed(line.substr(0, colon)));
+        const std::string value = Trimmed(line.substr(colon + 1));
+        auto known = response.headers.find(name);
+        if (known == response.headers.end())
+            response.headers[name] = value;
+        else
+            known->second += ", " + value;
     }
 
     const std::size_t bodyStart = headerEnd + 4;

@@ -12,7 +12,7 @@ namespace devtools {
 struct HttpResponse {
     enum State { kIncomplete, kComplete, kMalformed } state = kIncomplete;
     int status = 0;
-    std::map<std::string, std::string> headers;   // names in lower case
+    std::map<std::string, std::string> headers;   // names in lower case; a repeated one's values joined by ", "
     std::string body;
     std::size_t consumed = 0;                     // bytes of the input the response took
 };

@@ -1,5 +1,7 @@
-// HTTP responses read from whatever bytes came off the socket.
+// HTTP responses, and upgrade answers, read from whatever bytes came off the
+// socket.
 #include "engines/devtools/http_response.h"
+#include "engines/devtools/websocket_handshake.h"
 #include "fuzz/targets/fuzz_check.h"
 
 #include <cstdint>
@@ -8,6 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const devtools::HttpResponse response = devtools::ReadHttpResponse(bytes);
+    // An accepted upgrade is a complete 101 and takes just what it took.
+    const devtools::UpgradeAnswer upgrade = devtools::ReadUpgradeAnswer(bytes, "dGhlIHNhbXBsZSBub25jZQ==");
+    FUZZ_CHECK(upgrade.state != devtools::UpgradeAnswer::kAccepted ||
+               (response.state == devtools::HttpResponse::kComplete && response.status == 101 &&
+                upgrade.consumed == response.consumed));
+    FUZZ_CHECK(upgrade.state != devtools::UpgradeAnswer::kIncomplete ||
+               response.state == devtools::HttpResponse::kIncomplete);
     if (response.state != devtools::HttpResponse::kComplete) {
         FUZZ_CHECK(response.consumed == 0);
         return 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <imm.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -36,6 +38,19 @@ protected:
         server.Add("/window-open", std::string("<title>Opener</title>") + kFullPageStyle +
                                        "<a href='#' onclick=\"window.open('/opened');return false\">open</a>");
         server.Add("/opened", "<title>Opened</title>");
+        // The title shows the field's value and where its caret is.
+        server.Add("/field", "<title>Field</title><style>html,body{margin:0}#f{position:fixed;left:0;top:0;"
+                             "width:400px;height:60px}</style><input id=f><script>setInterval(function(){"
+                             "document.title='field:'+f.value+'|'+f.selectionStart},20)</script>");
+        server.Add("/cursors",
+                   "<title>Cursors</title><style>html,body{margin:0}"
+                   "#hand,#field,#link,#plain,#moved,#blocked,#words{position:fixed;display:block;margin:0;"
+                   "padding:0;border:0;width:200px;height:100px;font:40px sans-serif}"
+                   "#hand{left:0;top:0;cursor:pointer}#field{left:200px;top:0}#link{left:400px;top:0}"
+                   "#plain{left:0;top:200px}#moved{left:200px;top:200px;cursor:url(none.cur) 2 2,move}"
+                   "#blocked{left:400px;top:200px;cursor:not-allowed}#words{left:0;top:350px;width:600px}</style>"
+                   "<div id=hand></div><input id=field><a id=link href='/a'>link</a><div id=plain></div>"
+                   "<div id=moved></div><div id=blocked></div><p id=words>MMMMMMMM</p>");
         ASSERT_TRUE(server.Start());
         ASSERT_TRUE(engine.Load()) << "node.dll or one of its entry points is missing";
         engine.init();
@@ -176,6 +191,84 @@ TEST_F(RealEngine, NewWindowRequests)
         ASSERT_EQ(Heard.newWindows.size(), 1u);
         EXPECT_EQ(Heard.newWindows[0], server.Address("/opened"));
     }
+}
+
+// The page reports its cursor as the mouse moves; the view shows it when the
+// system asks, the way it asks whenever the mouse moves over a window.
+TEST_F(RealEngine, CursorFollowsThePage)
+{
+    ASSERT_TRUE(Open("/cursors", "Cursors"));
+    HWND window = engine.getWindowHandle(view);
+    auto shows = [&](LPCSTR cursor) {
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor() == LoadCursorA(nullptr, cursor);
+    };
+    struct Case {
+        const char* over;
+        int x, y;
+        LPCSTR cursor;
+    } const cases[] = {
+        {"cursor:pointer", 100, 50, IDC_HAND},
+        {"a text field", 300, 50, IDC_IBEAM},
+        {"nothing", 100, 250, IDC_ARROW},
+        {"a link", 500, 50, IDC_HAND},
+        {"an image cursor with a keyword after it", 300, 250, IDC_SIZEALL},
+        {"cursor:not-allowed", 500, 250, IDC_NO},
+        {"text", 30, 370, IDC_IBEAM},
+        {"beside the text", 550, 370, IDC_ARROW},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.over);
+        // Moved again now and then: input may reach the page before its
+        // listener is in place.
+        bool shown = false;
+        for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+            SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(row.x + attempt % 2, row.y));
+            shown = PumpUntil([&] { return shows(row.cursor); }, 1000);
+        }
+        EXPECT_TRUE(shown);
+    }
+}
+
+// The input method's strings as a user's typing makes them, through the
+// system's input context of the view: the page shows the composition with
+// its caret, takes the result once, and forgets a cancelled composition.
+TEST_F(RealEngine, InputMethodCompositionShownThenCommittedOnce)
+{
+    ASSERT_TRUE(Open("/field", "field:|0"));
+    HWND window = engine.getWindowHandle(view);
+    Click(100, 30);
+    ASSERT_EQ(GetFocus(), window);
+    HIMC context = ImmGetContext(window);
+    ASSERT_NE(context, nullptr);
+    ImmSetOpenStatus(context, TRUE);
+    // The system's input method puts its caret at the end of what it composes.
+    auto compose = [&](const wchar_t* text) {
+        ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(text),
+                                 static_cast<DWORD>(lstrlenW(text) * sizeof(wchar_t)), nullptr, 0);
+    };
+    auto shows = [&](const std::string& title) {
+        bool shown = HeardTitle(title);
+        EXPECT_TRUE(shown) << "expected " << title << ", titles heard: " << ::testing::PrintToString(Heard.titles);
+        return shown;
+    };
+
+    compose(L"\x4E2D");
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD|1"));
+    compose(L"\x4E2D\x6587");
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87|2"));
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    // A character typed after the commit shows the committed text is there once.
+    SendMessageW(window, WM_CHAR, 'x', 1);
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87x|3"));
+
+    compose(L"\x5B57");
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87x\xE5\xAD\x97|4"));
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+    ASSERT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87x|3"));
+    SendMessageW(window, WM_CHAR, 'y', 1);
+    EXPECT_TRUE(shows("field:\xE4\xB8\xAD\xE6\x96\x87xy|4"));
+    ImmReleaseContext(window, context);
 }
 
 TEST_F(RealEngine, ChromiumEndsWhenTheLibraryIsReleased)

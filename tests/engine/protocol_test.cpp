@@ -1,14 +1,20 @@
-// The DevTools engine's pure parts: WebSocket frames, HTTP responses,
-// base64, the DevToolsActivePort file, the launch script, message routing
+// The DevTools engine's pure parts: WebSocket frames and handshake, HTTP
+// responses, SHA-1, base64, the DevToolsActivePort file, the launch script, message routing
 // and input conversion.
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/http_response.h"
+#include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/sha1.h"
 #include "engines/devtools/websocket_frame.h"
+#include "engines/devtools/websocket_handshake.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 namespace devtools {
 namespace {
@@ -146,6 +152,122 @@ TEST(HttpResponseReading, ByContentLengthNotByTheConnectionClosing)
     }
 }
 
+TEST(HttpResponseReading, RepeatedHeadersAreJoinedNotOverwritten)
+{
+    HttpResponse response = ReadHttpResponse("HTTP/1.1 200 OK\r\nX-A: 1\r\nx-a: 2\r\nX-B: 3\r\n\r\n");
+    ASSERT_EQ(response.state, HttpResponse::kComplete);
+    EXPECT_EQ(response.headers["x-a"], "1, 2");
+    EXPECT_EQ(response.headers["x-b"], "3");
+    // Two lengths are no length.
+    EXPECT_EQ(ReadHttpResponse("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nok").state,
+              HttpResponse::kMalformed);
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (char c : bytes) {
+        text.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
+        text.push_back(kDigits[static_cast<unsigned char>(c) & 15]);
+    }
+    return text;
+}
+
+TEST(Sha1, KnownDigestsAcrossTheBlockBoundaries)
+{
+    std::string everyByte;
+    for (int value = 0; value < 256; ++value)
+        everyByte.push_back(static_cast<char>(value));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* digest;
+    } const cases[] = {
+        {"empty", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"448 bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"896 bits",
+         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+         "a49b2446a02c645bf419f995b67091253a04a259"},
+        // The length still fits the last block at 55 bytes, needs another at 56.
+        {"55 bytes", std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
+        {"56 bytes", std::string(56, 'a'), "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
+        {"63 bytes", std::string(63, 'a'), "03f09f5b158a7a8cdad920bddc29b81c18a551f5"},
+        {"64 bytes", std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
+        {"65 bytes", std::string(65, 'a'), "11655326c708d70319be2610e8a57d9a5b959d3b"},
+        {"every byte value", everyByte, "4916d6bdb7f78e6803698cab32d1586ea457dfc8"},
+        {"a million a", std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::string digest = Sha1(row.bytes);
+        ASSERT_EQ(digest.size(), 20u);
+        EXPECT_EQ(Hex(digest), row.digest);
+    }
+}
+
+TEST(WebSocketHandshake, OnlyAServerThatReadOurKeyIsAccepted)
+{
+    const std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
+    const std::string accept = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";
+    EXPECT_EQ(WebSocketAcceptFor(key), accept);
+
+    const std::string status = "HTTP/1.1 101 Switching Protocols\r\n";
+    const std::string upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\n";
+    const std::string good = status + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        UpgradeAnswer::State state;
+    } const cases[] = {
+        {"the right answer", good, UpgradeAnswer::kAccepted},
+        {"names and tokens in any case, Connection a list",
+         status + "UPGRADE: WebSocket\r\nconnection: keep-alive, upgrade\r\nsec-websocket-accept:" + accept +
+             "\r\n\r\n",
+         UpgradeAnswer::kAccepted},
+        {"not all there yet", good.substr(0, good.size() - 2), UpgradeAnswer::kIncomplete},
+        {"accept missing", status + upgrade + "\r\n", UpgradeAnswer::kRefused},
+        {"accept for another key", status + upgrade + "Sec-WebSocket-Accept: " + WebSocketAcceptFor("x") + "\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"accept in another case", status + upgrade + "Sec-WebSocket-Accept: S3PPLMBITXAQ9KYGZZHZRBK+XOO=\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"accept empty", status + upgrade + "Sec-WebSocket-Accept:\r\n\r\n", UpgradeAnswer::kRefused},
+        {"accept twice, both right",
+         status + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"accept twice, one wrong",
+         status + upgrade + "Sec-WebSocket-Accept: x\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"status 200", "HTTP/1.1 200 OK\r\n" + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"no Upgrade", status + "Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"Upgrade to something else",
+         status + "Upgrade: h2c\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"Connection without upgrade",
+         status + "Upgrade: websocket\r\nConnection: upgraded\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"an extension we did not ask for",
+         status + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\nSec-WebSocket-Extensions: permessage-deflate\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"a subprotocol we did not ask for",
+         status + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\nSec-WebSocket-Protocol: chat\r\n\r\n",
+         UpgradeAnswer::kRefused},
+        {"not HTTP", "SSH-2.0-x\r\n\r\n", UpgradeAnswer::kRefused},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReadUpgradeAnswer(row.bytes, key).state, row.state);
+    }
+    // Frames that came in the same read stay for the frame decoder.
+    UpgradeAnswer answer = ReadUpgradeAnswer(good + Bytes({0x81, 0x00}), key);
+    ASSERT_EQ(answer.state, UpgradeAnswer::kAccepted);
+    EXPECT_EQ(answer.consumed, good.size());
+}
+
 TEST(Base64, RoundTripsAndRefusesWhatCannotBe)
 {
     struct Case {
@@ -228,6 +350,8 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
         {R"({"id":7,"result":{}})", CdpEvent::kResponse, "", "", "", ""},
         {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionTitle","payload":"T"}})",
          CdpEvent::kTitle, "S", "T", "", ""},
+        {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionCursor","payload":"text"}})",
+         CdpEvent::kCursor, "S", "text", "", ""},
         {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"other","payload":"T"}})",
          CdpEvent::kIgnored, "S", "", "", ""},
         {R"({"method":"Page.frameNavigated","sessionId":"S","params":{"frame":{"id":"F","url":"http://a/b","urlFragment":"#c"}}})",
@@ -273,6 +397,56 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
               12);
 }
 
+TEST(CursorShape, CssCursorsToSystemCursors)
+{
+    using C = SystemCursor;
+    struct Case {
+        std::string css;
+        SystemCursor cursor;
+    } const cases[] = {
+        {"pointer", C::kHand},           {"text", C::kIBeam},              {"vertical-text", C::kIBeam},
+        {"wait", C::kWait},              {"progress", C::kAppStarting},    {"crosshair", C::kCross},
+        {"move", C::kSizeAll},           {"all-scroll", C::kSizeAll},      {"ew-resize", C::kSizeWE},
+        {"col-resize", C::kSizeWE},      {"e-resize", C::kSizeWE},         {"w-resize", C::kSizeWE},
+        {"ns-resize", C::kSizeNS},       {"row-resize", C::kSizeNS},       {"n-resize", C::kSizeNS},
+        {"s-resize", C::kSizeNS},        {"nwse-resize", C::kSizeNWSE},    {"se-resize", C::kSizeNWSE},
+        {"nesw-resize", C::kSizeNESW},   {"sw-resize", C::kSizeNESW},      {"not-allowed", C::kNo},
+        {"no-drop", C::kNo},             {"help", C::kHelp},               {"default", C::kArrow},
+        {"auto", C::kArrow},
+        // Images go first with a keyword last to fall back on: the keyword counts.
+        {"url(\"http://a/b.cur\") 4 4, pointer", C::kHand},
+        {"url(\"a,b.png\"), url(c.png), move", C::kSizeAll},
+        {"  Pointer \t", C::kHand},
+        // Whatever else a page can send is the arrow.
+        {"", C::kArrow},                 {"grab", C::kArrow},              {"pointerx", C::kArrow},
+        {"point", C::kArrow},            {"pointer,", C::kArrow},          {std::string("pointer\0x", 9), C::kArrow},
+        {std::string(100000, 'p') + "pointer", C::kArrow},                 {std::string(100000, ',') + "wait", C::kWait},
+        {"\xE6\x89\x8B", C::kArrow},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.css.substr(0, 60));
+        EXPECT_EQ(static_cast<int>(CursorForCss(row.css)), static_cast<int>(row.cursor));
+    }
+}
+
+TEST(CursorShape, NumbersAreTheSystemCursors)
+{
+    struct Case {
+        SystemCursor cursor;
+        LPSTR system;
+    } const cases[] = {
+        {SystemCursor::kArrow, IDC_ARROW},       {SystemCursor::kIBeam, IDC_IBEAM},
+        {SystemCursor::kWait, IDC_WAIT},         {SystemCursor::kCross, IDC_CROSS},
+        {SystemCursor::kSizeNWSE, IDC_SIZENWSE}, {SystemCursor::kSizeNESW, IDC_SIZENESW},
+        {SystemCursor::kSizeWE, IDC_SIZEWE},     {SystemCursor::kSizeNS, IDC_SIZENS},
+        {SystemCursor::kSizeAll, IDC_SIZEALL},   {SystemCursor::kNo, IDC_NO},
+        {SystemCursor::kHand, IDC_HAND},         {SystemCursor::kAppStarting, IDC_APPSTARTING},
+        {SystemCursor::kHelp, IDC_HELP},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(MAKEINTRESOURCEA(static_cast<WORD>(row.cursor)), row.system) << static_cast<int>(row.cursor);
+}
+
 TEST(PageInput, AddressesAsTyped)
 {
     struct Case {
@@ -313,6 +487,35 @@ TEST(PageInput, CharactersAsUtf8)
             text += Utf8FromUnit(unit, pending);
         EXPECT_EQ(text, row.utf8);
     }
+}
+
+TEST(ImeComposition, TextAndCaretAsThePageTakesThem)
+{
+    struct Case {
+        const char* name;
+        std::u16string units;
+        long cursor;
+        std::string text;
+        long caret;
+    } const cases[] = {
+        {"caret inside", u"\u4E2D\u6587", 1, "\xE4\xB8\xAD\xE6\x96\x87", 1},
+        {"caret at the start", u"ni", 0, "ni", 0},
+        {"caret at the end", u"ni", 2, "ni", 2},
+        {"no caret given", u"ni", -1, "ni", 2},
+        {"caret past the end", u"ni", 9, "ni", 2},
+        {"empty: the composition ends", u"", -1, "", 0},
+        // Offsets count UTF-16 units, as the input method's caret does.
+        {"a surrogate pair", u"\U0001F600a", 2, "\xF0\x9F\x98\x80" "a", 2},
+        {"a lone half keeps its place", u"\xD83Dx", 1, "\xEF\xBF\xBDx", 1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json params = ImeCompositionParams(row.units, row.cursor);
+        EXPECT_EQ(params["text"], row.text);
+        EXPECT_EQ(params["selectionStart"], row.caret);
+        EXPECT_EQ(params["selectionEnd"], row.caret);
+    }
+    EXPECT_EQ(Utf8FromUtf16(u"\xDE00\xD83D"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(PageInput, KeysButtonsAndModifiers)
