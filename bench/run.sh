@@ -2,8 +2,9 @@
 # Measures Pelitravion and prints a table: start-up against a bare Win32
 # program, the cost of many tabs on the probe engine, the program file's
 # size and imports, and the built-in engine's frame rate and click-to-paint
-# latency. Not a test: it prints figures and fails only when a measurement
-# could not be taken.
+# latency; then a second table of the processes and memory that open tabs
+# take on the built-in engine. Not a test: it prints figures and fails only
+# when a measurement could not be taken.
 #
 #   bash bench/run.sh [BUILD_DIR]
 #
@@ -18,6 +19,7 @@ bench="$build/wine-bench"
 rounds=${BENCH_ROUNDS:-10}
 tab_repeats=${BENCH_TAB_REPEATS:-3}
 tab_counts="50 400"
+memory_tabs="1 5 10"
 
 cmake --build "$build" >/dev/null || { echo "bench: the build failed" >&2; exit 1; }
 
@@ -76,6 +78,11 @@ fps=$(echo "$engine" | sed -n 's/.*: \([0-9.]*\) frames painted a second.*/\1/p'
 click_mean=$(echo "$engine" | sed -n 's/^click to paint: \([0-9.]*\) ms on average.*/\1/p')
 click_worst=$(echo "$engine" | sed -n 's/.* \([0-9.]*\) ms at worst.*/\1/p')
 
+echo "built-in engine: devtools_tabs_memory, N = $memory_tabs" >&2
+memory=$(cd "$build/bin/devtools" && timeout 300 "$build/wine-run.sh" ./devtools_tabs_memory.exe \
+    "$(wine_path "$build/bin/Pelitravion.exe")" $memory_tabs 2>&1 | tr -d '\r')
+echo "$memory" | grep -v -e '^result' -e '^|' | sed 's/^/  /' >&2
+
 row() { printf '| %-44s | %14s | %-10s | %-4s |\n' "$@"; }
 echo
 row "measure" "value" "goal" "met"
@@ -117,4 +124,17 @@ row "built-in engine: frames a second" "${fps:-not measured}" "" ""
 row "built-in engine: click to paint, mean (ms)" "${click_mean:-not measured}" "" ""
 row "built-in engine: click to paint, worst (ms)" "${click_worst:-not measured}" "" ""
 
-[ -n "$startup_program" ] && [ -n "${per_tab[400]:-}" ] && [ -n "$fps" ]
+echo
+echo "Processes and memory of open tabs on the built-in engine: Chromium's"
+echo "process group and the browser's own Wine process, before, with N tabs"
+echo "open on a small page, and after closing them again."
+echo
+memory_table=$(echo "$memory" | grep '^|')
+if [ -n "$memory_table" ]; then
+    echo "$memory_table"
+    echo "$memory" | grep '^note:' | sed 's/^note: //'
+else
+    echo "not measured"
+fi
+
+[ -n "$startup_program" ] && [ -n "${per_tab[400]:-}" ] && [ -n "$fps" ] && [ -n "$memory_table" ]

@@ -5,14 +5,18 @@
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/waiting.h"
+#include "tests/engine/support/x_input.h"
 #include "tests/support/main_window_search.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,6 +28,16 @@ constexpr int kBackCommand = 5105;
 constexpr int kForwardCommand = 5106;
 constexpr int kAddressBoxID = 1001;
 constexpr int kTabControlID = 1003;
+
+// Colours the pages of the real-input case give their link and field, to
+// see on the screen that they are drawn where the page says.
+constexpr COLORREF kLinkColour = RGB(0, 0, 255);
+constexpr COLORREF kFieldColour = RGB(255, 255, 0);
+constexpr COLORREF kPageColour = RGB(255, 255, 255);
+// Sends the box of the element id to the test's server as "?l,t,r,b".
+const char kReportBoxScript[] =
+    "<script>function reportBox(id,path){var r=document.getElementById(id).getBoundingClientRect();"
+    "new Image().src=path+'?'+[r.left,r.top,r.right,r.bottom].map(Math.round).join(',')}</script>";
 
 std::string FolderOfThisProgram()
 {
@@ -56,6 +70,71 @@ HWND VisiblePage(HWND tabControl)
             page = child;
     }
     return page;
+}
+
+// The caption of tab index of another process's tab control: TCM_GETITEM
+// writes into memory of the control's own process.
+std::string TabCaption(HANDLE process, HWND tabControl, int index)
+{
+    struct Remote {
+        TCITEMA item;
+        char text[256];
+    };
+    auto* remote = static_cast<Remote*>(
+        VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (remote == nullptr)
+        return "(no memory in the browser)";
+    Remote local = {};
+    local.item.mask = TCIF_TEXT;
+    local.item.pszText = remote->text;
+    local.item.cchTextMax = sizeof local.text;
+    std::string caption = "(no caption)";
+    DWORD_PTR answer = 0;
+    if (WriteProcessMemory(process, remote, &local, sizeof local, nullptr) &&
+        SendMessageTimeoutA(tabControl, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&remote->item),
+                            SMTO_ABORTIFHUNG, 2000, &answer) &&
+        answer && ReadProcessMemory(process, remote, &local, sizeof local, nullptr)) {
+        local.text[sizeof local.text - 1] = '\0';
+        caption = local.text;
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return caption;
+}
+
+// A colour on the screen as it is shown now.
+COLORREF ScreenColour(POINT point)
+{
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+// Screencast frames are JPEG: a colour is near the page's, not equal to it.
+bool LooksLike(COLORREF colour, COLORREF wanted)
+{
+    if (colour == CLR_INVALID)
+        return false;
+    return std::abs(GetRValue(colour) - GetRValue(wanted)) < 40 && std::abs(GetGValue(colour) - GetGValue(wanted)) < 40 &&
+           std::abs(GetBValue(colour) - GetBValue(wanted)) < 40;
+}
+
+std::string ColourText(COLORREF colour)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+// "left,top,right,bottom" as a page reports an element's box.
+bool ReadBox(const std::string& text, RECT& box)
+{
+    long left = 0, top = 0, right = 0, bottom = 0;
+    if (std::sscanf(text.c_str(), "%ld,%ld,%ld,%ld", &left, &top, &right, &bottom) != 4 || right <= left ||
+        bottom <= top)
+        return false;
+    box = {left, top, right, bottom};
+    return true;
 }
 
 class BrowserOnChromium : public ::testing::Test {
@@ -123,6 +202,29 @@ protected:
                 output.append(buffer, got);
         });
         return PumpUntil([this] { return (mainWindow = FindMainWindow()) != nullptr; }, kPageDeadlineMs);
+    }
+
+    // A point of the current page on the screen: the page is drawn at its
+    // view window's size, a CSS pixel a screen pixel.
+    POINT OnScreen(HWND page, LONG x, LONG y) const
+    {
+        POINT point = {x, y};
+        ClientToScreen(page, &point);
+        return point;
+    }
+
+    // The box the page last reported to path, once it has reported one.
+    bool ReportedBox(const std::string& path, RECT& box)
+    {
+        return PumpUntil([&] {
+            std::vector<std::string> reports = server.Queries(path);
+            return !reports.empty() && ReadBox(reports.back(), box);
+        }, kPageDeadlineMs);
+    }
+
+    bool ScreenShows(POINT point, COLORREF colour)
+    {
+        return PumpUntil([&] { return LooksLike(ScreenColour(point), colour); }, kPageDeadlineMs);
     }
 
     HWND FindMainWindow() const
@@ -229,6 +331,90 @@ TEST_F(BrowserOnChromium, StopHoldsBackASlowPageAndTypedTextReachesAField)
     for (wchar_t character : std::wstring(L"hi\x4E2D"))
         PostMessageW(page, WM_CHAR, character, 1);
     EXPECT_TRUE(CaptionBecomes("typed:hi\xD6\xD0")) << "caption: " << TextOf(mainWindow);
+
+    PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(started.hProcess, kPageDeadlineMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 1;
+    GetExitCodeProcess(started.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+}
+
+// Input through the X server, as a user gives it: the mouse on a plain
+// link follows it in the same tab, then a click into a text field and
+// typing fill it. The pages tell the test's server where their link and
+// field lie and what the field holds.
+TEST_F(BrowserOnChromium, RealClickFollowsALinkAndRealTypingFillsAField)
+{
+    ASSERT_NE(mainWindow, nullptr) << "the main window did not appear";
+    HWND addressBox = GetDlgItem(mainWindow, kAddressBoxID);
+    HWND tabControl = GetDlgItem(mainWindow, kTabControlID);
+    // A title no other window on the display has: the X window is found by it.
+    const std::string linksTitle =
+        "Links " + std::to_string(started.dwProcessId) + "-" + std::to_string(GetTickCount());
+    server.Add("/links", "<title>" + linksTitle + "</title>" + kReportBoxScript +
+                             "<style>html,body{margin:0;background:#fff}a{display:block;position:absolute;"
+                             "left:173px;top:121px;width:240px;height:90px;background:#00f}</style>"
+                             "<a id=link href='/field'></a><script>reportBox('link','/link-box')</script>");
+    server.Add("/field", std::string("<title>Field</title>") + kReportBoxScript +
+                             "<style>html,body{margin:0;background:#fff}input{position:absolute;left:211px;"
+                             "top:157px;width:300px;height:40px;border:0;background:#ff0;font-size:20px}</style>"
+                             "<input id=field onfocus=\"new Image().src='/focused'\" "
+                             "oninput=\"new Image().src='/typed?'+encodeURIComponent(this.value)\">"
+                             "<script>reportBox('field','/field-box')</script>");
+    XInput input(FolderOfThisProgram() + "x-input");
+
+    Go(server.Address("/links"));
+    ASSERT_TRUE(CaptionBecomes(linksTitle)) << "caption: " << TextOf(mainWindow);
+    const std::string xWindow = input.FindWindowNamed("^" + linksTitle + "$");
+    ASSERT_FALSE(xWindow.empty()) << input.LastFailure();
+
+    // The link is drawn where the page says, and nothing of it just left of that.
+    HWND page = VisiblePage(tabControl);
+    ASSERT_NE(page, nullptr);
+    RECT link = {};
+    ASSERT_TRUE(ReportedBox("/link-box", link)) << "the page reported no box for its link";
+    const POINT linkCentre = OnScreen(page, (link.left + link.right) / 2, (link.top + link.bottom) / 2);
+    const POINT leftOfLink = OnScreen(page, link.left - 12, (link.top + link.bottom) / 2);
+    ASSERT_TRUE(ScreenShows(linkCentre, kLinkColour))
+        << "at the link's centre (" << linkCentre.x << ", " << linkCentre.y << "): "
+        << ColourText(ScreenColour(linkCentre));
+    EXPECT_TRUE(LooksLike(ScreenColour(leftOfLink), kPageColour)) << ColourText(ScreenColour(leftOfLink));
+
+    // A real click follows it in this tab: caption, tab and address box follow.
+    ASSERT_TRUE(input.Click(xWindow, linkCentre)) << input.LastFailure();
+    ASSERT_TRUE(CaptionBecomes("Field")) << "caption: " << TextOf(mainWindow);
+    EXPECT_EQ(TabCount(), 1);
+    EXPECT_EQ(TabCaption(started.hProcess, tabControl, 0), "Field");
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(addressBox) == server.Address("/field"); }, kPageDeadlineMs))
+        << "address box: " << TextOf(addressBox);
+
+    // A real click into the field gives it the keyboard; what is typed
+    // reaches the page character by character.
+    page = VisiblePage(tabControl);
+    ASSERT_NE(page, nullptr);
+    RECT field = {};
+    ASSERT_TRUE(ReportedBox("/field-box", field)) << "the page reported no box for its field";
+    const POINT fieldCentre = OnScreen(page, (field.left + field.right) / 2, (field.top + field.bottom) / 2);
+    ASSERT_TRUE(ScreenShows(OnScreen(page, field.right - 10, field.top + 5), kFieldColour))
+        << "the field is not drawn where the page says";
+    ASSERT_TRUE(input.Click(xWindow, fieldCentre)) << input.LastFailure();
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests("/focused") > 0; }, kPageDeadlineMs))
+        << "the click did not reach the field";
+    ASSERT_TRUE(input.Type(xWindow, "Hello, Wine 8!")) << input.LastFailure();
+    const std::string typed = "Hello%2C%20Wine%208!";
+    EXPECT_TRUE(PumpUntil([&] {
+        std::vector<std::string> values = server.Queries("/typed");
+        for (const std::string& value : values) {
+            if (value == typed)
+                return true;
+        }
+        return false;
+    }, kPageDeadlineMs)) << "the field's values: " << [&] {
+        std::string all;
+        for (const std::string& value : server.Queries("/typed"))
+            all += " [" + value + "]";
+        return all;
+    }();
 
     PostMessageA(mainWindow, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForSingleObject(started.hProcess, kPageDeadlineMs), static_cast<DWORD>(WAIT_OBJECT_0));

@@ -75,6 +75,12 @@ int PageServer::Requests(const std::string& path)
     return requests_[path];
 }
 
+std::vector<std::string> PageServer::Queries(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return queries_[path];
+}
+
 DWORD WINAPI PageServer::AcceptMain(void* self)
 {
     auto* server = static_cast<PageServer*>(self);
@@ -120,6 +126,9 @@ void PageServer::Serve(SOCKET connection)
     {
         std::lock_guard<std::mutex> hold(lock_);
         count = ++requests_[path];   // counted on arrival, before any delay
+        std::size_t question = path.find('?');
+        if (question != std::string::npos)
+            queries_[path.substr(0, question)].push_back(path.substr(question + 1));
         auto slow = delays_.find(path);
         if (slow != delays_.end())
             delay = slow->second;

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class PageServer {
 public:
@@ -22,6 +23,9 @@ public:
     bool Start();
     std::string Address(const std::string& path) const;
     int Requests(const std::string& path);
+    // The query texts (after "?") that requests for path have carried, in
+    // order of arrival; how pages report back to the test.
+    std::vector<std::string> Queries(const std::string& path);
 
 private:
     static DWORD WINAPI AcceptMain(void* self);
@@ -34,5 +38,6 @@ private:
     std::mutex lock_;
     std::map<std::string, std::string> pages_;
     std::map<std::string, int> requests_;
+    std::map<std::string, std::vector<std::string>> queries_;
     std::map<std::string, DWORD> delays_;
 };

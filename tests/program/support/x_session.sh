@@ -65,10 +65,18 @@ xs_ctl() { PELITRAVION_DPI=$xs_dpi "$xs_wine_run" "$xs_probe_ctl" "$@"; }
 # Waits for the probe, the visible main window and its X window, viewable.
 xs_wait_ready() {
     xs_ctl wait "$xs_app" 15000 >/dev/null || { xs_fail "the main window did not appear"; return 1; }
-    local deadline=$((SECONDS + 10))
+    xs_find_window 10 --pid "$xs_pid" --name '^Pelitravion$'
+}
+
+# xs_find_window SECONDS SEARCH...: waits for a visible X window that
+# "xdotool search" finds with SEARCH and for it to be viewable; its id in
+# $xs_window.
+xs_find_window() {
+    local deadline=$((SECONDS + $1))
+    shift
     xs_window=""
     while [ -z "$xs_window" ]; do
-        xs_window=$(xdotool search --onlyvisible --pid "$xs_pid" --name '^Pelitravion$' 2>/dev/null | head -1)
+        xs_window=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1)
         [ -n "$xs_window" ] && break
         [ $SECONDS -lt $deadline ] || { xs_fail "no X window of the program"; return 1; }
         sleep 0.05

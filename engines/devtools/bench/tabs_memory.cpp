@@ -1,0 +1,382 @@
+// Measures what open tabs cost on the built-in engine: for each count N a
+// fresh Pelitravion opens N tabs on a small page served here, then closes
+// them again. At no tab, at N tabs and after closing them it counts the
+// processes of the engine's Chromium (its process group, whose leader's id
+// the engine keeps in its run folder) and adds up their memory (Pss from
+// smaps_rollup, RSS where that cannot be read), and the browser's own Wine
+// process beside them. Not a test: it prints figures.
+//
+//   devtools_tabs_memory.exe PELITRAVION_EXE N [N ...]
+//
+// Prints a table, then "result <N> <phase> <processes> <Chromium MB>
+// <browser MB>" lines, phase being "none", "open" or "closed".
+#include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
+#include "bench/bench_process.h"
+#include "tests/engine/support/chromium_process.h"
+#include "tests/support/main_window_search.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kAddCommand = 5103;
+constexpr int kGoButtonID = 1002;
+constexpr int kAddressBoxID = 1001;
+constexpr int kTabControlID = 1003;
+constexpr DWORD kStartDeadlineMs = 30000;
+constexpr DWORD kPageDeadlineMs = 20000;
+constexpr DWORD kSettleDeadlineMs = 20000;
+// Chromium's process count and memory have settled when they stay put this long.
+constexpr DWORD kSettledForMs = 1500;
+constexpr double kKiBInMB = 1024.0;
+
+// Memory of one Unix process in KiB: Pss where smaps_rollup can be read.
+struct ProcessMemory {
+    long kib = 0;
+    bool proportional = false;
+};
+
+std::string ReadProcFile(int pid, const char* name)
+{
+    std::string path = "Z:\\proc\\" + std::to_string(pid) + "\\" + name;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string text;
+    char chunk[4096];
+    DWORD count = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
+        text.append(chunk, count);
+    CloseHandle(file);
+    return text;
+}
+
+// The number after "field:" on its line of a /proc file, in kB; -1 when absent.
+long FieldKiB(const std::string& text, const char* field)
+{
+    std::size_t at = text.find(std::string("\n") + field);
+    if (at == std::string::npos && text.compare(0, std::strlen(field), field) == 0)
+        at = 0;
+    else if (at != std::string::npos)
+        ++at;
+    else
+        return -1;
+    return std::strtol(text.c_str() + at + std::strlen(field), nullptr, 10);
+}
+
+ProcessMemory MemoryOf(int pid)
+{
+    ProcessMemory memory;
+    long pss = FieldKiB(ReadProcFile(pid, "smaps_rollup"), "Pss:");
+    if (pss >= 0) {
+        memory.kib = pss;
+        memory.proportional = true;
+        return memory;
+    }
+    long rss = FieldKiB(ReadProcFile(pid, "status"), "VmRSS:");
+    memory.kib = rss > 0 ? rss : 0;
+    return memory;
+}
+
+// The process group of pid from /proc/<pid>/stat, or 0 for a process gone
+// or ended.
+int ProcessGroupOf(int pid)
+{
+    std::string stat = ReadProcFile(pid, "stat");
+    std::size_t name = stat.rfind(") ");
+    if (name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] == 'Z' || stat[name + 2] == 'X')
+        return 0;
+    int parent = 0, group = 0;
+    char stateLetter = 0;
+    if (std::sscanf(stat.c_str() + name + 2, "%c %d %d", &stateLetter, &parent, &group) != 3)
+        return 0;
+    return group;
+}
+
+std::vector<int> AllProcessIds()
+{
+    std::vector<int> pids;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return pids;
+    do {
+        char* end = nullptr;
+        long pid = std::strtol(found.cFileName, &end, 10);
+        if (pid > 0 && end != nullptr && *end == '\0')
+            pids.push_back(static_cast<int>(pid));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return pids;
+}
+
+struct Measure {
+    int processes = 0;
+    long chromiumKiB = 0;
+    long browserKiB = 0;
+    bool proportional = true;   // false when any figure is RSS
+};
+
+// The browser's Unix process: the one whose command line names its program.
+int BrowserUnixPid(const std::string& program)
+{
+    std::string wanted = program;
+    for (char& c : wanted)
+        c = static_cast<char>(c == '/' ? '\\' : std::tolower(static_cast<unsigned char>(c)));
+    std::size_t drive = wanted.find(':');
+    if (drive != std::string::npos)
+        wanted = wanted.substr(drive + 1);
+    for (int pid : AllProcessIds()) {
+        std::string line = ReadProcFile(pid, "cmdline");
+        std::string first = line.substr(0, line.find('\0'));
+        for (char& c : first)
+            c = static_cast<char>(c == '/' ? '\\' : std::tolower(static_cast<unsigned char>(c)));
+        if (first.size() >= wanted.size() && first.compare(first.size() - wanted.size(), wanted.size(), wanted) == 0)
+            return pid;
+    }
+    return 0;
+}
+
+Measure Take(int chromiumGroup, int browserPid)
+{
+    Measure measure;
+    for (int pid : AllProcessIds()) {
+        if (ProcessGroupOf(pid) != chromiumGroup)
+            continue;
+        ProcessMemory memory = MemoryOf(pid);
+        ++measure.processes;
+        measure.chromiumKiB += memory.kib;
+        measure.proportional = measure.proportional && memory.proportional;
+    }
+    if (browserPid > 0) {
+        ProcessMemory memory = MemoryOf(browserPid);
+        measure.browserKiB = memory.kib;
+        measure.proportional = measure.proportional && memory.proportional;
+    }
+    return measure;
+}
+
+// Waits until there are at most processesAtMost processes and their count
+// and memory (to within 2 %) have stayed put for kSettledForMs, or the
+// deadline passes; the last measure either way.
+Measure TakeSettled(int chromiumGroup, int browserPid, int processesAtMost = INT_MAX)
+{
+    const DWORD start = GetTickCount();
+    Measure last = Take(chromiumGroup, browserPid);
+    DWORD steadySince = GetTickCount();
+    while (GetTickCount() - start < kSettleDeadlineMs) {
+        Sleep(100);
+        Measure now = Take(chromiumGroup, browserPid);
+        long change = std::labs(now.chromiumKiB - last.chromiumKiB);
+        bool steady = now.processes == last.processes && change * 50 <= last.chromiumKiB;
+        if (!steady || now.processes > processesAtMost)
+            steadySince = GetTickCount();
+        last = now;
+        if (GetTickCount() - steadySince >= kSettledForMs)
+            break;
+    }
+    return last;
+}
+
+std::string TextOf(HWND window)
+{
+    char text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                        &copied);
+    return text;
+}
+
+int TabCount(HWND mainWindow)
+{
+    DWORD_PTR count = 0;
+    SendMessageTimeoutA(GetDlgItem(mainWindow, kTabControlID), TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000,
+                        &count);
+    return static_cast<int>(count);
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD deadlineMs)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start >= deadlineMs)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+BOOL CALLBACK CollectCloseButton(HWND window, LPARAM context)
+{
+    char className[16] = {};
+    char text[8] = {};
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, text, sizeof text);
+    if (lstrcmpiA(className, "Button") == 0 && std::strcmp(text, "X") == 0)
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    return TRUE;
+}
+
+// A tab added with the toolbar's Add, then the address typed and GO, as a
+// user opens one; true once the page's title is the caption.
+bool OpenTab(HWND mainWindow, const std::string& address, const std::string& title, int tabsBefore)
+{
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kAddCommand, 0), 0);
+    if (!WaitFor([&] { return TabCount(mainWindow) == tabsBefore + 1; }, kPageDeadlineMs))
+        return false;
+    HWND addressBox = GetDlgItem(mainWindow, kAddressBoxID);
+    SendMessageA(addressBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kGoButtonID, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(mainWindow, kGoButtonID)));
+    return WaitFor([&] { return TextOf(mainWindow) == title; }, kPageDeadlineMs);
+}
+
+// Every tab's "X" pressed; true once none is left.
+bool CloseTabs(HWND mainWindow)
+{
+    std::vector<HWND> closeButtons;
+    EnumChildWindows(GetDlgItem(mainWindow, kTabControlID), CollectCloseButton,
+                     reinterpret_cast<LPARAM>(&closeButtons));
+    for (HWND button : closeButtons) {
+        const LPARAM inside = MAKELPARAM(5, 5);
+        PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+        PostMessageA(button, WM_LBUTTONUP, 0, inside);
+    }
+    return WaitFor([&] { return TabCount(mainWindow) == 0; }, kPageDeadlineMs);
+}
+
+struct Run {
+    int tabs = 0;
+    bool ok = false;
+    Measure none, open, closed;
+};
+
+Run MeasureTabs(const std::string& program, PageServer& server, int tabs)
+{
+    Run run;
+    run.tabs = tabs;
+    BenchProcess process = StartProgram(program);
+    if (!process.started) {
+        std::printf("N=%d: the browser did not start\n", tabs);
+        return run;
+    }
+    HWND mainWindow = nullptr;
+    WaitFor([&] { return (mainWindow = FindVisibleMainWindow(process.info.dwProcessId)) != nullptr; },
+            kStartDeadlineMs);
+    int chromium = 0;
+    // Chromium starts with the engine, before the main window shows.
+    WaitFor([&] { return (chromium = ChromiumPidIn(RunFolderOf(process.info.dwProcessId))) > 0; },
+            kStartDeadlineMs);
+    const int browser = BrowserUnixPid(program);
+    if (mainWindow == nullptr || chromium == 0) {
+        std::printf("N=%d: no main window or no Chromium\n", tabs);
+        CloseAndWait(process, mainWindow, kPageDeadlineMs);
+        return run;
+    }
+    if (browser == 0)
+        std::printf("N=%d: the browser's Unix process was not found; its memory is left out\n", tabs);
+
+    run.none = TakeSettled(chromium, browser);
+    bool opened = true;
+    for (int tab = 0; tab < tabs && opened; ++tab) {
+        const std::string path = "/tab" + std::to_string(tab + 1);
+        opened = OpenTab(mainWindow, server.Address(path), "Tab " + std::to_string(tab + 1), tab);
+    }
+    if (!opened) {
+        std::printf("N=%d: only %d tabs opened\n", tabs, TabCount(mainWindow));
+    } else {
+        run.open = TakeSettled(chromium, browser);
+        bool closed = CloseTabs(mainWindow);
+        // Closed tabs' renderers take a moment to end.
+        run.closed = TakeSettled(chromium, browser, run.none.processes);
+        run.ok = closed;
+        if (!closed)
+            std::printf("N=%d: %d tabs left after closing\n", tabs, TabCount(mainWindow));
+    }
+    CloseAndWait(process, mainWindow, kPageDeadlineMs);
+    return run;
+}
+
+double MB(long kib) { return kib / kKiBInMB; }
+
+void PrintRow(const char* tabs, const char* processes, const char* chromiumMB, const char* browserMB,
+              const char* perTab)
+{
+    std::printf("| %-22s | %9s | %11s | %10s | %12s |\n", tabs, processes, chromiumMB, browserMB, perTab);
+}
+
+void PrintMeasure(const std::string& label, const Measure& measure, const Measure& none, int tabs)
+{
+    char processes[16], chromiumMB[16], browserMB[16], perTab[32] = "";
+    std::snprintf(processes, sizeof processes, "%d", measure.processes);
+    std::snprintf(chromiumMB, sizeof chromiumMB, "%.1f", MB(measure.chromiumKiB));
+    std::snprintf(browserMB, sizeof browserMB, "%.1f", MB(measure.browserKiB));
+    if (tabs > 0)
+        std::snprintf(perTab, sizeof perTab, "%.1f",
+                      MB(measure.chromiumKiB + measure.browserKiB - none.chromiumKiB - none.browserKiB) / tabs);
+    PrintRow(label.c_str(), processes, chromiumMB, browserMB, perTab);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: devtools_tabs_memory PELITRAVION_EXE N [N ...]\n");
+        return 2;
+    }
+    const std::string program = argv[1];
+    PageServer server;
+    int most = 0;
+    for (int arg = 2; arg < argc; ++arg)
+        most = std::max(most, std::atoi(argv[arg]));
+    // A small page with a little script and style, as most pages have.
+    for (int tab = 1; tab <= most; ++tab)
+        server.Add("/tab" + std::to_string(tab),
+                   "<title>Tab " + std::to_string(tab) + "</title><style>body{font:16px sans-serif}</style>"
+                   "<h1>Tab " + std::to_string(tab) + "</h1><p>A small page.</p>"
+                   "<script>document.body.appendChild(document.createTextNode(new Date()))</script>");
+    if (!server.Start()) {
+        std::printf("no page server\n");
+        return 1;
+    }
+
+    std::vector<Run> runs;
+    for (int arg = 2; arg < argc; ++arg) {
+        Run run = MeasureTabs(program, server, std::atoi(argv[arg]));
+        if (run.ok)
+            runs.push_back(run);
+        std::fflush(stdout);
+    }
+
+    bool proportional = true;
+    PrintRow("tabs", "processes", "Chromium MB", "browser MB", "MB a tab");
+    PrintRow("----------------------", "---------", "-----------", "----------", "------------");
+    for (const Run& run : runs) {
+        PrintMeasure("0 (N=" + std::to_string(run.tabs) + ", before)", run.none, run.none, 0);
+        PrintMeasure(std::to_string(run.tabs) + " open", run.open, run.none, run.tabs);
+        PrintMeasure(std::to_string(run.tabs) + " closed again", run.closed, run.none, 0);
+        proportional = proportional && run.none.proportional && run.open.proportional && run.closed.proportional;
+    }
+    std::printf("note: memory is %s; MB a tab is what the N open tabs add to Chromium and the browser, over N\n",
+                proportional ? "Pss, shared pages split among the processes that map them"
+                             : "RSS for some processes, where Pss could not be read");
+    for (const Run& run : runs) {
+        const Measure* phases[] = {&run.none, &run.open, &run.closed};
+        const char* names[] = {"none", "open", "closed"};
+        for (int phase = 0; phase < 3; ++phase)
+            std::printf("result %d %s %d %.1f %.1f\n", run.tabs, names[phase], phases[phase]->processes,
+                        MB(phases[phase]->chromiumKiB), MB(phases[phase]->browserKiB));
+    }
+    return runs.size() == static_cast<std::size_t>(argc - 2) ? 0 : 1;
+}

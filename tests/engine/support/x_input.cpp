@@ -1,0 +1,152 @@
+#include "tests/engine/support/x_input.h"
+
+#include "tests/engine/support/waiting.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr DWORD kStepDeadlineMs = 20000;
+
+std::string ReadFileText(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string text;
+    char chunk[4096];
+    DWORD count = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
+        text.append(chunk, count);
+    CloseHandle(file);
+    return text;
+}
+
+bool WriteFileText(const std::string& path, const std::string& text)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == text.size();
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A Unix path for a Windows path on drive Z:, or "" for any other.
+std::string UnixPathOf(const std::string& windowsPath)
+{
+    if (windowsPath.size() < 3 || (windowsPath[0] != 'Z' && windowsPath[0] != 'z') || windowsPath[1] != ':' ||
+        windowsPath[2] != '\\')
+        return std::string();
+    std::string path = windowsPath.substr(2);
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+
+// text in single quotes for /bin/sh, whatever it holds.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+XInput::XInput(const std::string& folder) : folder_(folder)
+{
+    if (!folder_.empty() && folder_.back() != '\\')
+        folder_ += '\\';
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    unixFolder_ = UnixPathOf(folder_);
+}
+
+XInputStep XInput::Run(const std::vector<std::string>& arguments, DWORD deadlineMs)
+{
+    XInputStep step;
+    std::string name = "step-" + std::to_string(++steps_);
+    std::string words;
+    for (const std::string& argument : arguments)
+        words += " " + ShellQuoted(argument);
+    lastFailure_ = name + words;
+    if (unixFolder_.empty()) {
+        lastFailure_ += ": the steps' folder is not on drive Z:";
+        return step;
+    }
+    const std::string unixBase = unixFolder_ + name;
+    // A folder kept from an earlier run holds steps of the same names.
+    for (const char* ending : {".status", ".part", ".out", ".err"})
+        DeleteFileA((folder_ + name + ending).c_str());
+    // The status file appears whole, by a rename, after the output is complete.
+    const std::string script = "#!/bin/sh\n"
+                               // The bench's Chinese locale is Wine's alone; the shell has none.
+                               "export LC_ALL=C.UTF-8\n"
+                               "/bin/bash " + ShellQuoted(X_INPUT_SCRIPT) + words + " > " +
+                               ShellQuoted(unixBase + ".out") + " 2> " + ShellQuoted(unixBase + ".err") + "\n"
+                               "echo $? > " + ShellQuoted(unixBase + ".part") + " && mv " +
+                               ShellQuoted(unixBase + ".part") + " " + ShellQuoted(unixBase + ".status") + "\n";
+    if (!WriteFileText(folder_ + name + ".sh", script)) {
+        lastFailure_ += ": its script could not be written";
+        return step;
+    }
+    std::string commandLine = "Z:\\bin\\sh \"" + unixBase + ".sh\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process)) {
+        lastFailure_ += ": /bin/sh could not be started";
+        return step;
+    }
+    if (process.hProcess != nullptr)
+        CloseHandle(process.hProcess);
+    if (process.hThread != nullptr)
+        CloseHandle(process.hThread);
+
+    const std::string statusFile = folder_ + name + ".status";
+    step.finished = PumpUntil([&] { return FileExists(statusFile); }, deadlineMs);
+    step.output = ReadFileText(folder_ + name + ".out");
+    while (!step.output.empty() && (step.output.back() == '\n' || step.output.back() == '\r'))
+        step.output.pop_back();
+    step.errors = ReadFileText(folder_ + name + ".err");
+    if (step.finished)
+        step.status = std::atoi(ReadFileText(statusFile).c_str());
+    if (!step.finished)
+        lastFailure_ += ": no status within the deadline";
+    else if (step.status != 0)
+        lastFailure_ += ": status " + std::to_string(step.status) + ": " + step.errors;
+    return step;
+}
+
+std::string XInput::FindWindowNamed(const std::string& nameRegex)
+{
+    XInputStep step = Run({"window", nameRegex}, kStepDeadlineMs);
+    return step.finished && step.status == 0 ? step.output : std::string();
+}
+
+bool XInput::Click(const std::string& xWindow, POINT screen)
+{
+    XInputStep step = Run({"click", xWindow, std::to_string(screen.x), std::to_string(screen.y)}, kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}
+
+bool XInput::Type(const std::string& xWindow, const std::string& text)
+{
+    XInputStep step = Run({"type", xWindow, text}, kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}
