@@ -62,6 +62,7 @@ struct View {
     bool casting = false;
     int castWidth = 0;
     int castHeight = 0;
+    double scale = 1.0;   // screen pixels a CSS pixel of the page
     std::uint16_t pendingUnit = 0;
     bool composing = false;   // the page shows a composition of the input method
     std::shared_ptr<devtools::FrameImage> shown;
@@ -386,13 +387,41 @@ void DeliverNotes(View& view)
     }
 }
 
+// The display's DPI, read once: the process is DPI-aware, so the view
+// windows' pixels are the screen's.
+int DisplayDpi()
+{
+    static const int dpi = [] {
+        HDC screen = GetDC(nullptr);
+        int value = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+        if (screen != nullptr)
+            ReleaseDC(nullptr, screen);
+        return value;
+    }();
+    return dpi;
+}
+
+devtools::PageMetrics MetricsOf(View& view, int pixelWidth, int pixelHeight)
+{
+    devtools::PageMetrics metrics = devtools::MetricsForWindow(pixelWidth, pixelHeight, DisplayDpi());
+    view.scale = metrics.scale;
+    return metrics;
+}
+
+json MetricsOverride(const devtools::PageMetrics& metrics)
+{
+    return {{"width", metrics.cssWidth},
+            {"height", metrics.cssHeight},
+            {"deviceScaleFactor", metrics.scale},
+            {"mobile", false}};
+}
+
 void StartScreencast(View& view, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
     Engine& engine = TheEngine();
-    engine.client.Post("Emulation.setDeviceMetricsOverride",
-                       {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}},
+    engine.client.Post("Emulation.setDeviceMetricsOverride", MetricsOverride(MetricsOf(view, width, height)),
                        view.session);
     if (view.casting && view.castWidth == width && view.castHeight == height)
         return;
@@ -477,7 +506,9 @@ void OnPaint(View& view)
 void SendMouse(View& view, const char* type, LPARAM position, const char* button, int buttons, int clicks,
                int modifiers)
 {
-    json params = {{"type", type},       {"x", GET_X_LPARAM(position)}, {"y", GET_Y_LPARAM(position)},
+    json params = {{"type", type},
+                   {"x", devtools::PageCoordinate(GET_X_LPARAM(position), view.scale)},
+                   {"y", devtools::PageCoordinate(GET_Y_LPARAM(position), view.scale)},
                    {"button", button},   {"buttons", buttons},          {"clickCount", clicks},
                    {"modifiers", modifiers}};
     TheEngine().client.Post("Input.dispatchMouseEvent", params, view.session);
@@ -508,7 +539,10 @@ void OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
 {
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(view.window, &point);
-    json params = {{"type", "mouseWheel"}, {"x", point.x}, {"y", point.y}, {"deltaX", 0},
+    json params = {{"type", "mouseWheel"},
+                   {"x", devtools::PageCoordinate(point.x, view.scale)},
+                   {"y", devtools::PageCoordinate(point.y, view.scale)},
+                   {"deltaX", 0},
                    {"deltaY", -GET_WHEEL_DELTA_WPARAM(wParam)}, {"modifiers", CurrentModifiers()}};
     TheEngine().client.Post("Input.dispatchMouseEvent", params, view.session);
 }
@@ -765,8 +799,8 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
     engine.client.Post("Runtime.addBinding", {{"name", std::string(devtools::kCursorBindingName)}}, session);
     engine.client.Post("Page.addScriptToEvaluateOnNewDocument", {{"source", std::string(devtools::kPageScript)}}, session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
-    engine.client.Post("Emulation.setDeviceMetricsOverride",
-                       {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}}, session);
+    engine.client.Post("Emulation.setDeviceMetricsOverride", MetricsOverride(MetricsOf(*view, width, height)),
+                       session);
     return view->handle;
 }
 

@@ -1,6 +1,7 @@
 #include "engines/devtools/page_input.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace devtools {
 
@@ -105,6 +106,31 @@ std::string Utf8FromUnit(std::uint16_t unit, std::uint16_t& pending)
     pending = 0;
     AppendUtf8(unit, text);
     return text;
+}
+
+PageMetrics MetricsForWindow(int pixelWidth, int pixelHeight, int dpi)
+{
+    constexpr int kBaseDpi = 96;
+    constexpr int kLargestDpi = 96 * 8;
+    if (dpi <= 0)
+        dpi = kBaseDpi;
+    if (dpi > kLargestDpi)
+        dpi = kLargestDpi;
+    PageMetrics metrics;
+    metrics.scale = static_cast<double>(dpi) / kBaseDpi;
+    // Never narrower than one CSS pixel: Chromium takes 0 as "no override".
+    auto css = [&](int pixels) {
+        long long scaled = std::llround(pixels / metrics.scale);
+        return static_cast<int>(scaled < 1 ? 1 : scaled);
+    };
+    metrics.cssWidth = css(pixelWidth);
+    metrics.cssHeight = css(pixelHeight);
+    return metrics;
+}
+
+double PageCoordinate(int pixel, double scale)
+{
+    return scale > 0 ? pixel / scale : pixel;
 }
 
 }  // namespace devtools

@@ -26,6 +26,20 @@ int ModifierBits(bool alt, bool control, bool shift);
 // the MK_ flags of a mouse message.
 int ButtonBits(unsigned mouseKeys);
 
+// The page's layout size for a view window of the given pixels on a display
+// of the given DPI: a DPI-aware process draws at the display's scale, so at
+// 144 DPI a page is laid out in CSS pixels one and a half screen pixels wide,
+// as a browser does on Windows. A DPI of 0 or less counts as 96.
+struct PageMetrics {
+    int cssWidth;
+    int cssHeight;
+    double scale;   // screen pixels a CSS pixel
+};
+PageMetrics MetricsForWindow(int pixelWidth, int pixelHeight, int dpi);
+
+// A point of the view window's client area, in the page's CSS pixels.
+double PageCoordinate(int pixel, double scale);
+
 // UTF-8 of one character given as UTF-16 units; a high surrogate waits in
 // pending for its low half.
 std::string Utf8FromUnit(std::uint16_t unit, std::uint16_t& pending);

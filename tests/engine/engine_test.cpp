@@ -51,6 +51,11 @@ protected:
                    "#blocked{left:400px;top:200px;cursor:not-allowed}#words{left:0;top:350px;width:600px}</style>"
                    "<div id=hand></div><input id=field><a id=link href='/a'>link</a><div id=plain></div>"
                    "<div id=moved></div><div id=blocked></div><p id=words>MMMMMMMM</p>");
+        // The page's scale and layout width, then where a click landed, in
+        // its own CSS pixels.
+        server.Add("/scale", "<title>Scale</title><style>html,body{margin:0;height:100%}</style><script>"
+                             "document.title='scale:'+devicePixelRatio+'|'+innerWidth+'x'+innerHeight;"
+                             "onmousedown=function(e){document.title='click:'+e.clientX+','+e.clientY}</script>");
         ASSERT_TRUE(server.Start());
         ASSERT_TRUE(engine.Load()) << "node.dll or one of its entry points is missing";
         engine.init();
@@ -228,6 +233,32 @@ TEST_F(RealEngine, CursorFollowsThePage)
         }
         EXPECT_TRUE(shown);
     }
+}
+
+// On a display of more than 96 DPI the page is laid out at the display's
+// scale, as Windows browsers do, and a click lands on the CSS pixel under
+// the mouse. The bench's prefixes differ in DPI only; CTest runs this case in
+// the 96 and the 144 DPI one.
+TEST_F(RealEngine, PageLaidOutAtTheDisplayScale)
+{
+    const char* asked = std::getenv("PELITRAVION_DPI");
+    const int dpi = asked != nullptr ? std::atoi(asked) : 96;
+    SetProcessDPIAware();   // as Pelitravion is, through its manifest
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), dpi) << "the prefix is not at the DPI asked for";
+    ReleaseDC(nullptr, screen);
+
+    // The view is 800 x 500 pixels.
+    const std::string expected = dpi == 144 ? "scale:1.5|533x333" : "scale:1|800x500";
+    ASSERT_TRUE(Open("/scale", expected)) << "titles heard: " << ::testing::PrintToString(Heard.titles);
+    ASSERT_TRUE(PumpUntil([&] { return PixelAt(10, 10) != 0; }, kPageDeadlineMs));
+    const std::string landed = dpi == 144 ? "click:200,100" : "click:300,150";
+    bool heard = false;
+    for (int attempt = 0; attempt < 5 && !heard; ++attempt) {
+        Click(300, 150);
+        heard = HeardTitle(landed, 2000);
+    }
+    EXPECT_TRUE(heard) << "titles heard: " << ::testing::PrintToString(Heard.titles);
 }
 
 // The input method's strings as a user's typing makes them, through the

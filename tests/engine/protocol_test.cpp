@@ -530,5 +530,34 @@ TEST(PageInput, KeysButtonsAndModifiers)
     EXPECT_EQ(ButtonBits(0x0002 | 0x0004), 2);   // MK_SHIFT is no button
 }
 
+TEST(PageInput, PagesLaidOutAtTheDisplaysScale)
+{
+    struct Case {
+        int width, height, dpi;
+        int cssWidth, cssHeight;
+        double scale;
+    } const cases[] = {
+        {1200, 700, 96, 1200, 700, 1.0},
+        {1200, 700, 144, 800, 467, 1.5},     // 466.67 rounds up
+        {1000, 600, 120, 800, 480, 1.25},
+        {1920, 1080, 192, 960, 540, 2.0},
+        {1, 1, 144, 1, 1, 1.5},              // never below one CSS pixel
+        {0, 0, 96, 1, 1, 1.0},
+        {-5, 300, 96, 1, 300, 1.0},
+        {800, 600, 0, 800, 600, 1.0},        // no DPI known: 96
+        {800, 600, -1, 800, 600, 1.0},
+        {800, 800, 100000, 100, 100, 8.0},   // an absurd DPI is held at 8 times
+    };
+    for (const Case& row : cases) {
+        PageMetrics metrics = MetricsForWindow(row.width, row.height, row.dpi);
+        EXPECT_EQ(metrics.cssWidth, row.cssWidth) << row.width << " at " << row.dpi;
+        EXPECT_EQ(metrics.cssHeight, row.cssHeight) << row.height << " at " << row.dpi;
+        EXPECT_DOUBLE_EQ(metrics.scale, row.scale) << row.dpi;
+    }
+    EXPECT_DOUBLE_EQ(PageCoordinate(150, 1.5), 100.0);
+    EXPECT_DOUBLE_EQ(PageCoordinate(-3, 1.5), -2.0);
+    EXPECT_DOUBLE_EQ(PageCoordinate(7, 0.0), 7.0);
+}
+
 }  // namespace
 }  // namespace devtools
