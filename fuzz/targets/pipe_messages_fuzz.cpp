@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     devtools::PipeMessageSplitter pieceSplitter;
     std::size_t at = 0;
     for (std::size_t step = 0; at < stream.size(); ++step) {
-        const std::size_t piece = std::min(stream.size() - at, (pieceSeed * (step + 1)) % 29);
+        const std::size_t piece = std::min(stream.size() - at, 1 + (pieceSeed * (step + 1)) % 29);
         pieceSplitter.Feed(stream.data() + at, piece, pieces);
+        if ((pieceSeed + step) % 7 == 0)
+            pieceSplitter.Feed(stream.data() + at, 0, pieces);   // a read that brought nothing
         at += piece;
     }
     FUZZ_CHECK(whole == pieces);
