@@ -7,6 +7,8 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
     const std::string size = std::to_string(width) + "," + std::to_string(height);
     return "#!/bin/sh\n"
            "run='" + runFolder + "'\n"
+           // The browser's standard output is its trace's alone.
+           "exec > /dev/null 2>&1 < /dev/null\n"
            // The profile holds the pages' cookies and storage: this user's alone.
            "chmod 700 \"$run\"\n"
            "chromium=/usr/bin/chromium\n"
@@ -36,7 +38,7 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
            // reported like any other load's.
            "--disable-features=BackForwardCache "
            "$sandbox about:blank\n"
-           ") > \"$run/chromium.log\" 2>&1 < /dev/null &\n"
+           ") > \"$run/chromium.log\" 2>&1 &\n"
            "pid=$!\n"
            "echo $pid > \"$run/pid.part\" && mv \"$run/pid.part\" \"$run/pid\"\n"
            // A browser that never opens its ends is given a minute.
@@ -58,6 +60,9 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
 
 std::string ChromiumStopCommand(int pid, const std::string& runFolder)
 {
+    const std::string removeFolder = "rm -rf '" + runFolder + "'";
+    if (pid <= 0)
+        return removeFolder;
     const std::string group = "-" + std::to_string(pid);
     // dash's kill takes a negative pid as a group, but not after "--". The
     // pid alone at the end: a start still waiting on its pipes has no group
@@ -65,8 +70,8 @@ std::string ChromiumStopCommand(int pid, const std::string& runFolder)
     return "kill -TERM " + group + " 2>/dev/null; "
            "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do "
            "kill -0 " + group + " 2>/dev/null || break; sleep 0.1; done; "
-           "kill -KILL " + group + " 2>/dev/null; kill -KILL " + std::to_string(pid) + " 2>/dev/null; "
-           "rm -rf '" + runFolder + "'";
+           "kill -KILL " + group + " 2>/dev/null; kill -KILL " + std::to_string(pid) + " 2>/dev/null; " +
+           removeFolder;
 }
 
 }  // namespace devtools

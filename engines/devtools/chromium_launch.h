@@ -18,7 +18,8 @@ namespace devtools {
 // killed outright leaves nothing behind; the script removes the folder then.
 std::string ChromiumLaunchScript(const std::string& runFolder, int width, int height);
 
-// Ends the process group pid, then removes the run's folder.
+// Ends the process group pid, if there is one (pid > 0), then removes the
+// run's folder.
 std::string ChromiumStopCommand(int pid, const std::string& runFolder);
 
 }  // namespace devtools

@@ -226,7 +226,8 @@ bool StartChromium(Engine& engine)
 
 void StopChromium(Engine& engine)
 {
-    if (engine.chromiumPid > 0) {
+    // A start that failed before Chromium has a folder all the same.
+    if (engine.chromiumPid > 0 || !engine.runFolder.empty()) {
         // Inside the run folder, which only this user can write to: a script
         // beside it in /tmp could be swapped by anyone before it runs. The
         // command removes the folder, the script with it, at its end.
@@ -234,6 +235,7 @@ void StopChromium(Engine& engine)
         if (WriteWholeFile(engine.runFolderWindows + "\\stop.sh", command + "\n"))
             RunShell(engine.runFolder + "/stop.sh");
         engine.chromiumPid = 0;
+        engine.runFolder.clear();
     }
 }
 

@@ -116,6 +116,7 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
                              "--disable-quic", "--no-first-run", "--disable-background-networking",
                              "--disable-component-update", "--disable-sync", "--window-size=1200,700",
                              "[ \"$(id -u)\" = 0 ] && sandbox=--no-sandbox", "echo 'no chromium' > \"$run/failed\"",
+                             "exec > /dev/null 2>&1 < /dev/null",
                              "exec setsid \"$chromium\""}) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }
@@ -132,6 +133,8 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
     std::string stop = ChromiumStopCommand(4321, "/tmp/run-1");
     for (const char* part : {"kill -TERM -4321", "kill -KILL -4321", "kill -KILL 4321 ", "rm -rf '/tmp/run-1'"})
         EXPECT_NE(stop.find(part), std::string::npos) << part;
+    // No pid, no group to end: a start that failed early leaves its folder only.
+    EXPECT_EQ(ChromiumStopCommand(0, "/tmp/run-1"), "rm -rf '/tmp/run-1'");
 }
 
 TEST(MessageRouting, EachEventOfInterestAndNothingElse)
