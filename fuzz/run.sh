@@ -24,8 +24,7 @@ targets=(
     "trace: shim: app/trace.cpp"
     "font_spec: shim: ui/support/font_spec.cpp"
     "wide_fallback: shim: engine/wke_text.cpp"
-    "websocket_frame: engines/devtools/websocket_frame.cpp"
-    "http_response: engines/devtools/http_response.cpp engines/devtools/websocket_handshake.cpp engines/devtools/sha1.cpp engines/devtools/base64.cpp"
+    "pipe_messages: engines/devtools/pipe_messages.cpp"
     "cdp_events: engines/devtools/cdp_events.cpp"
     "base64: engines/devtools/base64.cpp"
 )

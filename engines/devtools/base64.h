@@ -1,5 +1,5 @@
-// Base64 as DevTools uses it: screencast frames arrive encoded, and the
-// WebSocket key goes out encoded.
+// Base64 as DevTools uses it: screencast frames arrive encoded. Encoding is
+// the tests' way to check decoding.
 #pragma once
 
 #include <string>

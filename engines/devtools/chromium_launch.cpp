@@ -1,7 +1,5 @@
 #include "engines/devtools/chromium_launch.h"
 
-#include <cstdlib>
-
 namespace devtools {
 
 std::string ChromiumLaunchScript(const std::string& runFolder, int width, int height)
@@ -9,79 +7,71 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
     const std::string size = std::to_string(width) + "," + std::to_string(height);
     return "#!/bin/sh\n"
            "run='" + runFolder + "'\n"
+           // The browser's standard output is its trace's alone.
+           "exec > /dev/null 2>&1 < /dev/null\n"
            // The profile holds the pages' cookies and storage: this user's alone.
            "chmod 700 \"$run\"\n"
            "chromium=/usr/bin/chromium\n"
            "if [ ! -x \"$chromium\" ]; then echo 'no chromium' > \"$run/failed\"; exit 0; fi\n"
+           // The DevTools connection: commands go to Chromium through "in",
+           // answers and events come back through "out". Two pipes in a
+           // folder only this user can enter, which only this user can open:
+           // Chromium listens on no port at all.
+           "if ! mkfifo -m 600 \"$run/in\" \"$run/out\"; then echo 'no pipes' > \"$run/failed\"; exit 0; fi\n"
+           ": > \"$run/pipes\"\n"
            // The sandbox cannot start as root; anyone else keeps it.
            "sandbox=\n"
            "[ \"$(id -u)\" = 0 ] && sandbox=--no-sandbox\n"
-           // setsid: Chromium leads a process group of its own, so its helpers
+           // Opening a pipe waits for its other end: the browser opens "in",
+           // then "out", once "pipes" is there. Holding both as descriptors 3
+           // and 4, the subshell says "connected" and becomes Chromium;
+           // setsid makes it lead a process group of its own, so its helpers
            // end with it.
-           "setsid \"$chromium\" --headless=new --remote-debugging-address=127.0.0.1 "
-           "--remote-debugging-port=0 --user-data-dir=\"$run/profile\" --window-size=" + size + " "
+           "(\n"
+           "  exec 3<\"$run/in\" 4>\"$run/out\" && : > \"$run/connected\" &&\n"
+           "  exec setsid \"$chromium\" --headless=new --remote-debugging-pipe "
+           "--user-data-dir=\"$run/profile\" --window-size=" + size + " "
            "--disable-gpu --disable-quic --no-first-run --no-default-browser-check "
            "--disable-background-networking --disable-component-update --disable-sync "
            "--disable-default-apps --disable-extensions --mute-audio --password-store=basic "
            // Back and Forward load the page anew, so its title and address are
            // reported like any other load's.
            "--disable-features=BackForwardCache "
-           "$sandbox about:blank > \"$run/chromium.log\" 2>&1 < /dev/null &\n"
+           "$sandbox about:blank\n"
+           ") > \"$run/chromium.log\" 2>&1 &\n"
            "pid=$!\n"
            "echo $pid > \"$run/pid.part\" && mv \"$run/pid.part\" \"$run/pid\"\n"
-           // The watchdog: once a DevTools connection to Chromium has been seen,
-           // three seconds without one end Chromium.
-           "(\n"
-           "  seen=0; gone=0; waited=0\n"
-           "  while kill -0 $pid 2>/dev/null; do\n"
-           "    sleep 1\n"
-           "    port=$(head -n 1 \"$run/profile/DevToolsActivePort\" 2>/dev/null)\n"
-           "    if [ -n \"$port\" ]; then\n"
-           "      hex=$(printf '%04X' \"$port\")\n"
-           "      if awk -v p=\":$hex\" 'substr($2, length($2) - 4) == p && $4 == \"01\" { found = 1 } "
-           "END { exit !found }' /proc/net/tcp /proc/net/tcp6 2>/dev/null; then seen=1; gone=0; "
-           "else gone=$((gone + 1)); fi\n"
-           "    fi\n"
-           "    waited=$((waited + 1))\n"
-           "    if { [ $seen = 1 ] && [ $gone -ge 3 ]; } || { [ $seen = 0 ] && [ $waited -ge 60 ]; }; then\n"
-           "      kill -TERM -$pid 2>/dev/null; sleep 2; kill -KILL -$pid 2>/dev/null\n"
-           "      rm -rf \"$run\"; exit 0\n"
-           "    fi\n"
-           "  done\n"
-           ") > /dev/null 2>&1 < /dev/null &\n";
+           // A browser that never opens its ends is given a minute.
+           "waited=0\n"
+           "while [ ! -e \"$run/connected\" ] && kill -0 $pid 2>/dev/null; do\n"
+           "  waited=$((waited + 1))\n"
+           "  if [ $waited -gt 600 ]; then kill -KILL $pid 2>/dev/null; break; fi\n"
+           "  sleep 0.1\n"
+           "done\n"
+           "[ -e \"$run/connected\" ] || echo 'not started' > \"$run/failed\"\n"
+           // Chromium ends by itself once the browser's ends of the pipes
+           // close, however the browser ended: closed, killed, or its Wine
+           // server gone. Whatever is left of its group and the run's folder
+           // go after it.
+           "wait $pid\n"
+           "kill -KILL -$pid 2>/dev/null\n"
+           "rm -rf \"$run\"\n";
 }
 
 std::string ChromiumStopCommand(int pid, const std::string& runFolder)
 {
+    const std::string removeFolder = "rm -rf '" + runFolder + "'";
+    if (pid <= 0)
+        return removeFolder;
     const std::string group = "-" + std::to_string(pid);
-    // dash's kill takes a negative pid as a group, but not after "--".
+    // dash's kill takes a negative pid as a group, but not after "--". The
+    // pid alone at the end: a start still waiting on its pipes has no group
+    // of its own yet.
     return "kill -TERM " + group + " 2>/dev/null; "
            "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do "
            "kill -0 " + group + " 2>/dev/null || break; sleep 0.1; done; "
-           "kill -KILL " + group + " 2>/dev/null; rm -rf '" + runFolder + "'";
-}
-
-bool ReadDevToolsActivePort(const std::string& text, int& port, std::string& path)
-{
-    std::size_t lineEnd = text.find('\n');
-    if (lineEnd == std::string::npos)
-        return false;
-    std::string portLine = text.substr(0, lineEnd);
-    if (!portLine.empty() && portLine.back() == '\r')
-        portLine.pop_back();
-    if (portLine.empty() || portLine.size() > 5)
-        return false;
-    for (char c : portLine) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    port = std::atoi(portLine.c_str());
-    if (port <= 0 || port > 65535)
-        return false;
-    path = text.substr(lineEnd + 1);
-    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-        path.pop_back();
-    return path.compare(0, 10, "/devtools/") == 0;
+           "kill -KILL " + group + " 2>/dev/null; kill -KILL " + std::to_string(pid) + " 2>/dev/null; " +
+           removeFolder;
 }
 
 }  // namespace devtools

@@ -1,7 +1,7 @@
 // Starting and stopping the Chromium that renders our pages. It is a Unix
 // program started through /bin/sh; Wine hands back no usable handle or id
-// for it, so the shell script it runs reports its pid and the DevTools port
-// through files in the run's own folder.
+// for it, so the shell script it runs reports through files in the run's
+// own folder.
 #pragma once
 
 #include <string>
@@ -9,18 +9,17 @@
 namespace devtools {
 
 // The script that starts Chromium for a run whose folder is runFolder (a
-// Unix path). It writes "pid" (Chromium's process group), Chromium finds
-// its port and writes "DevToolsActivePort" in "profile/", and "failed" when
-// Chromium cannot be started. A watchdog in the script ends Chromium once
-// its DevTools connection has been gone for a few seconds, so even a
-// browser that is killed outright leaves nothing behind.
+// Unix path). Chromium's DevTools connection is the two pipes "in" and
+// "out" of the folder, made by the script, which writes "pipes" once they
+// are there for the browser to open (commands into "in", answers out of
+// "out"), "connected" once Chromium holds the other ends, "pid" (Chromium's
+// process group), and "failed" when Chromium cannot be started. Chromium
+// ends by itself when the browser's ends close, so even a browser that is
+// killed outright leaves nothing behind; the script removes the folder then.
 std::string ChromiumLaunchScript(const std::string& runFolder, int width, int height);
 
-// Ends the process group pid, then removes the run's folder.
+// Ends the process group pid, if there is one (pid > 0), then removes the
+// run's folder.
 std::string ChromiumStopCommand(int pid, const std::string& runFolder);
-
-// DevToolsActivePort holds the port on its first line and the browser's
-// WebSocket path on its second.
-bool ReadDevToolsActivePort(const std::string& text, int& port, std::string& path);
 
 }  // namespace devtools

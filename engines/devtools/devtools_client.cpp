@@ -1,11 +1,6 @@
 #include "engines/devtools/devtools_client.h"
 
-#include "engines/devtools/base64.h"
-#include "engines/devtools/http_response.h"
-#include "engines/devtools/websocket_frame.h"
-#include "engines/devtools/websocket_handshake.h"
-
-#include <ws2tcpip.h>
+#include "engines/devtools/pipe_messages.h"
 
 #include <vector>
 
@@ -13,84 +8,42 @@ namespace devtools {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = 1024 * 1024;
+// Chromium takes commands off its pipe as they come; one that has taken
+// none of a write for this long is not going to.
+constexpr DWORD kWriteDeadlineMs = 5000;
 
-bool SendAll(SOCKET socket, const std::string& bytes)
+HANDLE OpenPipeEnd(const std::string& path, DWORD access)
 {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        int count = send(socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
-        if (count <= 0)
-            return false;
-        sent += static_cast<std::size_t>(count);
-    }
-    return true;
+    return CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
 }
 
 }  // namespace
 
-bool DevToolsClient::Connect(int port, const std::string& path, DWORD timeoutMs)
+bool DevToolsClient::Open(const std::string& commandsPath, const std::string& answersPath)
 {
-    WSADATA winsock;
-    if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0)
+    // Chromium's side opens "in" first: ours in the same order.
+    toChromium_ = OpenPipeEnd(commandsPath, GENERIC_WRITE);
+    if (toChromium_ == INVALID_HANDLE_VALUE)
         return false;
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (socket_ == INVALID_SOCKET)
-        return false;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<u_short>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    DWORD timeout = timeoutMs;
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-    BOOL noDelay = TRUE;
-    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
-    if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        closesocket(socket_);
-        socket_ = INVALID_SOCKET;
+    fromChromium_ = OpenPipeEnd(answersPath, GENERIC_READ);
+    writeDone_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (fromChromium_ == INVALID_HANDLE_VALUE || writeDone_ == nullptr) {
+        Stop();
         return false;
     }
-
-    std::string nonce(16, '\0');
-    for (char& c : nonce)
-        c = static_cast<char>(GetTickCount() * 2654435761u >> 24 ^ (&c - &nonce[0]) * 97);
-    const std::string key = Base64Encode(nonce);
-    if (!SendAll(socket_, WebSocketUpgradeRequest(port, path, key))) {
-        closesocket(socket_);
-        socket_ = INVALID_SOCKET;
-        return false;
-    }
-    std::string received;
-    std::vector<char> chunk(4096);
-    for (;;) {
-        // Whatever listens on the port must prove it is a WebSocket server
-        // that read our key before a single command goes to it.
-        UpgradeAnswer answer = ReadUpgradeAnswer(received, key);
-        if (answer.state == UpgradeAnswer::kAccepted) {
-            leftover_ = received.substr(answer.consumed);
-            break;
-        }
-        int count = answer.state == UpgradeAnswer::kIncomplete
-                        ? recv(socket_, chunk.data(), static_cast<int>(chunk.size()), 0)
-                        : -1;
-        if (count <= 0) {
-            closesocket(socket_);
-            socket_ = INVALID_SOCKET;
-            return false;
-        }
-        received.append(chunk.data(), static_cast<std::size_t>(count));
-    }
-    DWORD forever = 0;
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&forever), sizeof forever);
     return true;
 }
 
 void DevToolsClient::Start(EventSink sink)
 {
     sink_ = std::move(sink);
+    readerStop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     readerDone_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     readerPark_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     reader_ = CreateThread(nullptr, 0, ReaderMain, this, 0, nullptr);
+    if (reader_ == nullptr)
+        MarkLost();
 }
 
 DWORD WINAPI DevToolsClient::ReaderMain(void* self)
@@ -105,43 +58,51 @@ DWORD WINAPI DevToolsClient::ReaderMain(void* self)
 
 void DevToolsClient::ReadUntilClosed()
 {
-    FrameDecoder decoder;
-    std::vector<WebSocketEvent> events;
+    PipeMessageSplitter splitter;
+    std::vector<std::string> messages;
     std::vector<char> chunk(kReadChunk);
-    decoder.Feed(leftover_.data(), leftover_.size(), events);
-    leftover_.clear();
-    bool open = true;
-    while (open) {
-        for (WebSocketEvent& event : events) {
-            if (event.kind == WebSocketEvent::kPing) {
-                SendFrame(static_cast<int>(Opcode::kPong), event.payload);
-            } else if (event.kind == WebSocketEvent::kMessage) {
-                nlohmann::json message = nlohmann::json::parse(event.payload, nullptr, false);
-                if (message.is_discarded())
-                    continue;
-                auto id = message.find("id");
-                if (id != message.end() && id->is_number_integer()) {
-                    std::lock_guard<std::mutex> hold(answerLock_);
-                    long long number = id->get<long long>();
-                    if (waiting_.count(number)) {
-                        answers_[number] = std::move(message);
-                        answered_.notify_all();
-                    }
-                } else if (sink_) {
-                    sink_(message);
+    OVERLAPPED read = {};
+    read.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    while (read.hEvent != nullptr && WaitForSingleObject(readerStop_, 0) == WAIT_TIMEOUT) {
+        ResetEvent(read.hEvent);
+        // The end of Chromium's pipe (it has ended, or was killed) fails the
+        // read at once; a read waits for data otherwise, or for Stop.
+        if (!ReadFile(fromChromium_, chunk.data(), static_cast<DWORD>(chunk.size()), nullptr, &read)) {
+            if (GetLastError() != ERROR_IO_PENDING)
+                break;
+            HANDLE waits[2] = {read.hEvent, readerStop_};
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+                CancelIoEx(fromChromium_, &read);
+        }
+        DWORD count = 0;
+        if (!GetOverlappedResult(fromChromium_, &read, &count, TRUE) || count == 0)
+            break;
+        splitter.Feed(chunk.data(), count, messages);
+        for (std::string& text : messages) {
+            nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+            if (message.is_discarded())
+                continue;
+            auto id = message.find("id");
+            if (id != message.end() && id->is_number_integer()) {
+                std::lock_guard<std::mutex> hold(answerLock_);
+                long long number = id->get<long long>();
+                if (waiting_.count(number)) {
+                    answers_[number] = std::move(message);
+                    answered_.notify_all();
                 }
-            } else {
-                open = false;
+            } else if (sink_) {
+                sink_(message);
             }
         }
-        events.clear();
-        if (!open)
-            break;
-        int count = recv(socket_, chunk.data(), static_cast<int>(chunk.size()), 0);
-        if (count <= 0)
-            break;
-        decoder.Feed(chunk.data(), static_cast<std::size_t>(count), events);
+        messages.clear();
     }
+    if (read.hEvent != nullptr)
+        CloseHandle(read.hEvent);
+    MarkLost();
+}
+
+void DevToolsClient::MarkLost()
+{
     std::lock_guard<std::mutex> hold(answerLock_);
     lost_ = true;
     answered_.notify_all();
@@ -149,34 +110,55 @@ void DevToolsClient::ReadUntilClosed()
 
 void DevToolsClient::Stop()
 {
-    if (socket_ != INVALID_SOCKET) {
-        shutdown(socket_, SD_BOTH);
-        closesocket(socket_);
-    }
     if (reader_ != nullptr) {
         // A parked reader holds no lock, so ending it is safe; one still in
         // our code after the deadline is ended all the same, the library is
         // going.
+        SetEvent(readerStop_);
         WaitForSingleObject(readerDone_, 2000);
         TerminateThread(reader_, 0);
         WaitForSingleObject(reader_, 1000);
         CloseHandle(reader_);
         reader_ = nullptr;
     }
-    socket_ = INVALID_SOCKET;
+    MarkLost();
+    // Chromium reads the end of its commands first and ends by itself.
+    std::lock_guard<std::mutex> hold(sendLock_);
+    for (HANDLE* end : {&toChromium_, &fromChromium_}) {
+        if (*end != INVALID_HANDLE_VALUE)
+            CloseHandle(*end);
+        *end = INVALID_HANDLE_VALUE;
+    }
 }
 
-bool DevToolsClient::SendFrame(int opcode, const std::string& payload)
+bool DevToolsClient::SendText(const std::string& json)
 {
+    const std::string message = PipeMessage(json);
     std::lock_guard<std::mutex> hold(sendLock_);
-    if (socket_ == INVALID_SOCKET)
+    // Our end of Chromium's commands may also read, so a write after
+    // Chromium has gone still succeeds: only the reader sees the loss.
+    if (toChromium_ == INVALID_HANDLE_VALUE || lost_)
         return false;
-    std::uint8_t mask[4];
-    for (std::uint8_t& byte : mask) {
-        maskSeed_ = maskSeed_ * 1664525u + 1013904223u;
-        byte = static_cast<std::uint8_t>(maskSeed_ >> 24);
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        OVERLAPPED write = {};
+        write.hEvent = writeDone_;
+        ResetEvent(writeDone_);
+        DWORD count = 0;
+        if (!WriteFile(toChromium_, message.data() + sent, static_cast<DWORD>(message.size() - sent), nullptr,
+                       &write)) {
+            if (GetLastError() != ERROR_IO_PENDING)
+                return false;
+            if (WaitForSingleObject(writeDone_, kWriteDeadlineMs) != WAIT_OBJECT_0)
+                CancelIoEx(toChromium_, &write);
+        }
+        if (!GetOverlappedResult(toChromium_, &write, &count, TRUE) || count == 0) {
+            MarkLost();
+            return false;
+        }
+        sent += count;
     }
-    return SendAll(socket_, EncodeClientFrame(static_cast<Opcode>(opcode), payload, mask));
+    return true;
 }
 
 long long DevToolsClient::SendCommand(const std::string& method, const nlohmann::json& params,
@@ -192,8 +174,11 @@ long long DevToolsClient::SendCommand(const std::string& method, const nlohmann:
     nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
     if (!session.empty())
         command["sessionId"] = session;
-    if (!SendFrame(static_cast<int>(Opcode::kText), command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
+    if (!SendText(command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))) {
+        std::lock_guard<std::mutex> hold(answerLock_);
+        waiting_.erase(id);
         return 0;
+    }
     return id;
 }
 

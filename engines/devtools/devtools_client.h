@@ -1,13 +1,14 @@
-// One WebSocket connection to Chromium's browser endpoint, carrying every
-// view's session (flattened sessions). Commands may be sent from any thread;
-// a reader thread of our own takes answers and events off the socket.
+// Chromium's DevTools connection over two pipes (--remote-debugging-pipe),
+// carrying every view's session (flattened sessions). Commands may be sent
+// from any thread; a reader thread of our own takes answers and events off
+// the pipe from Chromium.
 #pragma once
 
-#include <winsock2.h>
 #include <windows.h>
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -21,9 +22,13 @@ public:
     // Called on the reader thread for every message that is not an answer.
     using EventSink = std::function<void(const nlohmann::json& message)>;
 
-    bool Connect(int port, const std::string& path, DWORD timeoutMs);
+    // Opens our ends: the pipe Chromium reads commands from, then the one it
+    // writes to (paths as Wine sees them). Neither open waits for Chromium.
+    bool Open(const std::string& commandsPath, const std::string& answersPath);
+    // Starts reading; only once Chromium holds its ends, or the reader
+    // would find the pipe from it without a writer and take that for its end.
     void Start(EventSink sink);
-    // Closes the socket and waits (bounded) for the reader to leave our code.
+    // Stops the reader (bounded) and closes our ends, which ends Chromium.
     void Stop();
 
     // Sends and waits for the answer; the answer's "result", or a null json
@@ -33,18 +38,21 @@ public:
     // Sends without waiting for the answer.
     void Post(const std::string& method, const nlohmann::json& params, const std::string& session);
 
-    bool Connected() const { return socket_ != INVALID_SOCKET && !lost_; }
+    bool Connected() const { return toChromium_ != INVALID_HANDLE_VALUE && !lost_; }
 
 private:
     static DWORD WINAPI ReaderMain(void* self);
     void ReadUntilClosed();
+    void MarkLost();
     long long SendCommand(const std::string& method, const nlohmann::json& params, const std::string& session,
                           bool wantAnswer);
-    bool SendFrame(int opcode, const std::string& payload);
+    bool SendText(const std::string& json);
 
-    SOCKET socket_ = INVALID_SOCKET;
-    std::string leftover_;            // bytes that came with the upgrade answer
+    HANDLE toChromium_ = INVALID_HANDLE_VALUE;     // overlapped, written under sendLock_
+    HANDLE fromChromium_ = INVALID_HANDLE_VALUE;   // overlapped, read by the reader alone
+    HANDLE writeDone_ = nullptr;                   // the event of the write in flight
     HANDLE reader_ = nullptr;
+    HANDLE readerStop_ = nullptr;     // set by Stop: the reader cancels its read and leaves
     HANDLE readerDone_ = nullptr;     // set once the reader has left our code
     HANDLE readerPark_ = nullptr;     // never set: the reader waits on it for good
     EventSink sink_;
@@ -55,8 +63,7 @@ private:
     std::map<long long, nlohmann::json> answers_;   // id → whole answer, for waiting callers
     std::map<long long, bool> waiting_;
     long long nextId_ = 1;
-    bool lost_ = false;
-    unsigned maskSeed_ = 0x9E3779B9u;
+    std::atomic<bool> lost_{false};
 };
 
 }  // namespace devtools

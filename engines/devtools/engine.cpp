@@ -4,7 +4,6 @@
 // and passes input back. Chromium's events arrive on the connection's reader
 // thread; everything the browser hears of them is handed to the view's
 // window and delivered from its window procedure, on the browser's thread.
-// Winsock before windows.h, which wke_api.h brings.
 #include "engines/devtools/devtools_client.h"
 
 #include "engine/wke_api.h"
@@ -202,28 +201,34 @@ bool StartChromium(Engine& engine)
     if (!RunShell(engine.runFolder + "/launch.sh"))
         return false;
 
+    // Our ends are opened once the pipes are there; Chromium's start goes on
+    // from there, and reading begins once it holds its ends. Every wait is
+    // bounded, and a start that fails says so, or takes its folder along.
     const DWORD start = GetTickCount();
-    int port = 0;
-    std::string path;
+    const std::string& folder = engine.runFolderWindows;
+    bool opened = false;
     while (GetTickCount() - start < kStartDeadlineMs) {
-        if (GetFileAttributesA((engine.runFolderWindows + "\\failed").c_str()) != INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesA((folder + "\\failed").c_str()) != INVALID_FILE_ATTRIBUTES ||
+            GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
             return false;
         if (engine.chromiumPid == 0)
-            engine.chromiumPid = std::atoi(ReadWholeFile(engine.runFolderWindows + "\\pid").c_str());
-        if (port == 0 &&
-            !devtools::ReadDevToolsActivePort(
-                ReadWholeFile(engine.runFolderWindows + "\\profile\\DevToolsActivePort"), port, path))
-            port = 0;
-        if (port != 0 && engine.client.Connect(port, path, 2000))
+            engine.chromiumPid = std::atoi(ReadWholeFile(folder + "\\pid").c_str());
+        if (!opened && GetFileAttributesA((folder + "\\pipes").c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (!engine.client.Open(folder + "\\in", folder + "\\out"))
+                return false;
+            opened = true;
+        }
+        if (opened && GetFileAttributesA((folder + "\\connected").c_str()) != INVALID_FILE_ATTRIBUTES)
             return true;
-        Sleep(20);
+        Sleep(10);
     }
     return false;
 }
 
 void StopChromium(Engine& engine)
 {
-    if (engine.chromiumPid > 0) {
+    // A start that failed before Chromium has a folder all the same.
+    if (engine.chromiumPid > 0 || !engine.runFolder.empty()) {
         // Inside the run folder, which only this user can write to: a script
         // beside it in /tmp could be swapped by anyone before it runs. The
         // command removes the folder, the script with it, at its end.
@@ -231,6 +236,7 @@ void StopChromium(Engine& engine)
         if (WriteWholeFile(engine.runFolderWindows + "\\stop.sh", command + "\n"))
             RunShell(engine.runFolder + "/stop.sh");
         engine.chromiumPid = 0;
+        engine.runFolder.clear();
     }
 }
 
@@ -744,13 +750,17 @@ void __cdecl wkeInit()
         return;
     engine.started = true;
     RegisterViewClass(engine.module);
-    if (!StartChromium(engine)) {
-        StopChromium(engine);
-        return;
+    if (StartChromium(engine)) {
+        engine.client.Start(ReceiveEvent);
+        // Chromium's first answer shows it is there to drive.
+        engine.usable = !engine.client
+                             .Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(), kStartDeadlineMs)
+                             .is_null();
     }
-    engine.client.Start(ReceiveEvent);
-    engine.client.Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(), kCommandDeadlineMs);
-    engine.usable = true;
+    if (!engine.usable) {
+        engine.client.Stop();
+        StopChromium(engine);
+    }
 }
 
 // No view while Chromium is missing or gone: the browser then opens no tab.
@@ -925,9 +935,10 @@ void __cdecl wkeOnURLChanged2(WebView handle, WkeURLChangedHandler handler, std:
 
 }  // extern "C"
 
-// Chromium ends with the library: on FreeLibrary the connection is closed
-// and its reader stopped first; at process exit every other thread is gone
-// already and only the stop command is left to run.
+// Chromium ends with the library: on FreeLibrary the reader is stopped and
+// the pipes closed first; at process exit every other thread is gone
+// already and only the stop command is left to run (the pipes close with
+// the process, which would end Chromium by itself a moment later).
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     Engine& engine = TheEngine();

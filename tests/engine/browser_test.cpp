@@ -304,6 +304,25 @@ TEST_F(BrowserOnChromium, TitlesAddressesHistoryNewTabsAndTheEnd)
     EXPECT_TRUE(PumpUntil([&] { return !UnixProcessExists(chromium); }, 10000)) << "Chromium " << chromium;
 }
 
+// A browser ended outright runs no code of its own at its end: Chromium
+// goes all the same, its helpers and the run's folder with it.
+TEST_F(BrowserOnChromium, KilledOutrightLeavesNoChromiumBehind)
+{
+    ASSERT_NE(mainWindow, nullptr) << "the main window did not appear";
+    Go(server.Address("/a"));
+    ASSERT_TRUE(CaptionBecomes("Page A")) << "caption: " << TextOf(mainWindow);
+    std::string folder = RunFolderOf(started.dwProcessId);
+    int chromium = ChromiumPidIn(folder);
+    ASSERT_TRUE(UnixProcessExists(chromium)) << "pid " << chromium;
+
+    ASSERT_TRUE(TerminateProcess(started.hProcess, 9));
+    ASSERT_EQ(WaitForSingleObject(started.hProcess, kPageDeadlineMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(PumpUntil([&] { return CommandLinesOfGroup(chromium).empty(); }, 10000))
+        << "Chromium " << chromium << " or a helper still runs";
+    EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000))
+        << folder << " is left behind";
+}
+
 TEST_F(BrowserOnChromium, StopHoldsBackASlowPageAndTypedTextReachesAField)
 {
     ASSERT_NE(mainWindow, nullptr) << "the main window did not appear";

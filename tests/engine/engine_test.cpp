@@ -302,6 +302,27 @@ TEST_F(RealEngine, InputMethodCompositionShownThenCommittedOnce)
     ImmReleaseContext(window, context);
 }
 
+// Anyone on the machine could drive a Chromium that listens on a port: ours
+// is driven through its pipes only, and writes no port file.
+TEST_F(RealEngine, ChromiumListensOnNoPort)
+{
+    std::string folder = RunFolderOf(GetCurrentProcessId());
+    ASSERT_FALSE(folder.empty());
+    int pid = ChromiumPidIn(folder);
+    std::vector<std::string> lines = CommandLinesOfGroup(pid);
+    ASSERT_GT(lines.size(), 1u) << "Chromium and its helpers, pid " << pid;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("--remote-debugging-pipe") != std::string::npos;
+    }));
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("--remote-debugging-port"), std::string::npos) << line;
+        EXPECT_EQ(line.find("--remote-debugging-address"), std::string::npos) << line;
+    }
+    EXPECT_EQ(GetFileAttributesA((folder + "\\profile\\DevToolsActivePort").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(Open("/a", "Page A"));
+    EXPECT_EQ(GetFileAttributesA((folder + "\\profile\\DevToolsActivePort").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(RealEngine, ChromiumEndsWhenTheLibraryIsReleased)
 {
     std::string folder = RunFolderOf(GetCurrentProcessId());

@@ -1,16 +1,12 @@
-// The DevTools engine's pure parts: WebSocket frames and handshake, HTTP
-// responses, SHA-1, base64, the DevToolsActivePort file, the launch script, message routing
-// and input conversion.
+// The DevTools engine's pure parts: the pipe's messages, base64, the launch
+// script, message routing and input conversion.
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
 #include "engines/devtools/cursor_shape.h"
-#include "engines/devtools/http_response.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
-#include "engines/devtools/sha1.h"
-#include "engines/devtools/websocket_frame.h"
-#include "engines/devtools/websocket_handshake.h"
+#include "engines/devtools/pipe_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -27,246 +23,66 @@ std::string Bytes(std::initializer_list<int> values)
     return bytes;
 }
 
-// A server frame (unmasked) with the given first byte and payload, in the
-// shortest length form.
-std::string ServerFrame(int firstByte, const std::string& payload)
+// Every message the pipe completes, in order, whatever the pieces it came in.
+std::vector<std::string> Split(const std::vector<std::string>& pieces, std::size_t* pending = nullptr)
 {
-    std::string frame(1, static_cast<char>(firstByte));
-    if (payload.size() < 126) {
-        frame.push_back(static_cast<char>(payload.size()));
-    } else if (payload.size() <= 0xFFFF) {
-        frame += Bytes({126, int(payload.size() >> 8), int(payload.size() & 0xFF)});
-    } else {
-        frame.push_back(127);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            frame.push_back(static_cast<char>(static_cast<std::uint64_t>(payload.size()) >> shift));
-    }
-    return frame + payload;
+    PipeMessageSplitter splitter;
+    std::vector<std::string> messages;
+    for (const std::string& piece : pieces)
+        splitter.Feed(piece.data(), piece.size(), messages);
+    if (pending != nullptr)
+        *pending = splitter.Pending();
+    return messages;
 }
 
-TEST(WebSocketFrame, ClientFramesAreMaskedWithTheRightLengthForm)
+TEST(PipeMessages, SplitAtEachNulWhateverThePieces)
 {
-    const std::uint8_t mask[4] = {0x11, 0x22, 0x33, 0x44};
-    struct Case {
-        std::size_t length;
-        std::string header;   // bytes before the mask
-    } const cases[] = {
-        {0, Bytes({0x81, 0x80})},
-        {125, Bytes({0x81, 0x80 | 125})},
-        {126, Bytes({0x81, 0x80 | 126, 0x00, 126})},
-        {65535, Bytes({0x81, 0x80 | 126, 0xFF, 0xFF})},
-        {65536, Bytes({0x81, 0x80 | 127, 0, 0, 0, 0, 0, 1, 0, 0})},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.length);
-        std::string payload(row.length, 'x');
-        std::string frame = EncodeClientFrame(Opcode::kText, payload, mask);
-        ASSERT_EQ(frame.size(), row.header.size() + 4 + row.length);
-        EXPECT_EQ(frame.substr(0, row.header.size()), row.header);
-        EXPECT_EQ(frame.substr(row.header.size(), 4), Bytes({0x11, 0x22, 0x33, 0x44}));
-        for (std::size_t index = 0; index < row.length; ++index)
-            ASSERT_EQ(static_cast<std::uint8_t>(frame[row.header.size() + 4 + index]), 'x' ^ mask[index % 4]);
-    }
-}
-
-TEST(WebSocketFrame, DecoderGivesWholeMessagesWhateverTheSplits)
-{
-    const std::string big(70000, 'b');
+    using Messages = std::vector<std::string>;
+    const std::string big(3 * 1024 * 1024 + 17, 'x');
+    const std::string nul(1, '\0');
     struct Case {
         const char* name;
-        std::string stream;
-        std::vector<WebSocketEvent::Kind> kinds;
-        std::vector<std::string> payloads;
+        std::vector<std::string> pieces;
+        Messages messages;
+        std::size_t pending;
     } const cases[] = {
-        {"short text", ServerFrame(0x81, "hello"), {WebSocketEvent::kMessage}, {"hello"}},
-        {"16-bit length", ServerFrame(0x81, std::string(300, 'm')), {WebSocketEvent::kMessage}, {std::string(300, 'm')}},
-        {"64-bit length", ServerFrame(0x81, big), {WebSocketEvent::kMessage}, {big}},
-        {"fragments with a ping between",
-         ServerFrame(0x01, "he") + ServerFrame(0x89, "p") + ServerFrame(0x00, "ll") + ServerFrame(0x80, "o"),
-         {WebSocketEvent::kPing, WebSocketEvent::kMessage},
-         {"p", "hello"}},
-        {"two messages in one read", ServerFrame(0x81, "a") + ServerFrame(0x81, "b"),
-         {WebSocketEvent::kMessage, WebSocketEvent::kMessage},
-         {"a", "b"}},
-        {"masked by the sender", Bytes({0x81, 0x83, 1, 2, 3, 4, 'a' ^ 1, 'b' ^ 2, 'c' ^ 3}),
-         {WebSocketEvent::kMessage},
-         {"abc"}},
-        {"pong is dropped", ServerFrame(0x8A, "x") + ServerFrame(0x81, "y"), {WebSocketEvent::kMessage}, {"y"}},
-        {"close", ServerFrame(0x88, Bytes({0x03, 0xE8})), {WebSocketEvent::kClose}, {Bytes({0x03, 0xE8})}},
-        {"continuation without a start", ServerFrame(0x80, "x"), {WebSocketEvent::kProtocolError}, {""}},
-        {"reserved bits", ServerFrame(0xC1, "x"), {WebSocketEvent::kProtocolError}, {""}},
-        {"fragmented ping", ServerFrame(0x09, "x"), {WebSocketEvent::kProtocolError}, {""}},
-        {"new text inside a fragmented one", ServerFrame(0x01, "a") + ServerFrame(0x81, "b"),
-         {WebSocketEvent::kProtocolError},
-         {""}},
-    };
-    for (const Case& row : cases) {
-        for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(4096), row.stream.size()}) {
-            SCOPED_TRACE(std::string(row.name) + ", pieces of " + std::to_string(piece));
-            FrameDecoder decoder;
-            std::vector<WebSocketEvent> events;
-            for (std::size_t offset = 0; offset < row.stream.size(); offset += piece)
-                decoder.Feed(row.stream.data() + offset, std::min(piece, row.stream.size() - offset), events);
-            ASSERT_EQ(events.size(), row.kinds.size());
-            for (std::size_t index = 0; index < events.size(); ++index) {
-                EXPECT_EQ(events[index].kind, row.kinds[index]);
-                EXPECT_EQ(events[index].payload, row.payloads[index]);
-            }
-        }
-    }
-}
-
-TEST(HttpResponseReading, ByContentLengthNotByTheConnectionClosing)
-{
-    const std::string upgrade = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n";
-    const std::string json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n";
-    struct Case {
-        const char* name;
-        std::string bytes;
-        HttpResponse::State state;
-        int status;
-        std::string body;
-        std::size_t consumed;
-    } const cases[] = {
-        {"upgrade, frame bytes after it", upgrade + Bytes({0x81, 0x00}), HttpResponse::kComplete, 101, "",
-         upgrade.size()},
-        {"body complete", json + "{\"a\":1}", HttpResponse::kComplete, 200, "{\"a\":1}", json.size() + 7},
-        {"body short", json + "{\"a\"", HttpResponse::kIncomplete, 0, "", 0},
-        {"body and more", json + "{\"a\":1}GET", HttpResponse::kComplete, 200, "{\"a\":1}", json.size() + 7},
-        {"headers unfinished", "HTTP/1.1 200 OK\r\nContent-Len", HttpResponse::kIncomplete, 0, "", 0},
-        {"not HTTP", "SSH-2.0-x\r\n\r\n", HttpResponse::kMalformed, 0, "", 0},
-        {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\n1", HttpResponse::kMalformed, 0, "",
-         0},
-        {"header names any case", "HTTP/1.1 200 OK\r\ncontent-LENGTH:  2 \r\n\r\nok", HttpResponse::kComplete, 200,
-         "ok", 42},
+        {"one in one read", {"{\"id\":1}" + nul}, {"{\"id\":1}"}, 0},
+        {"several in one read", {"{\"a\":1}" + nul + "{\"b\":2}" + nul + "{\"c\":3}" + nul},
+         {"{\"a\":1}", "{\"b\":2}", "{\"c\":3}"}, 0},
+        {"split across reads", {"{\"a\"", ":1", "}" + nul}, {"{\"a\":1}"}, 0},
+        {"the NUL alone in a read", {"{\"a\":1}", nul, "{}" + nul}, {"{\"a\":1}", "{}"}, 0},
+        {"a read ending one and starting the next", {"{\"a\"", ":1}" + nul + "{\"b\"", ":2}" + nul},
+         {"{\"a\":1}", "{\"b\":2}"}, 0},
+        {"empty messages carry nothing", {nul + nul + "{}" + nul + nul}, {"{}"}, 0},
+        {"empty reads", {"", "{}", "", nul, ""}, {"{}"}, 0},
+        {"a huge one in pieces", {big.substr(0, 1000000), big.substr(1000000) + nul}, {big}, 0},
+        {"no final NUL at the end", {"{\"a\":1}" + nul + "{\"b\""}, {"{\"a\":1}"}, 4},
+        {"only bytes of a cut-off message", {"{\"a\":", "1"}, {}, 6},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        HttpResponse response = ReadHttpResponse(row.bytes);
-        EXPECT_EQ(response.state, row.state);
-        if (row.state != HttpResponse::kComplete)
-            continue;
-        EXPECT_EQ(response.status, row.status);
-        EXPECT_EQ(response.body, row.body);
-        EXPECT_EQ(response.consumed, row.consumed);
+        std::size_t pending = 0;
+        const Messages messages = Split(row.pieces, &pending);
+        ASSERT_EQ(messages.size(), row.messages.size());
+        for (std::size_t index = 0; index < messages.size(); ++index)
+            EXPECT_TRUE(messages[index] == row.messages[index]) << "message " << index;
+        EXPECT_EQ(pending, row.pending);
     }
 }
 
-TEST(HttpResponseReading, RepeatedHeadersAreJoinedNotOverwritten)
+TEST(PipeMessages, WhatGoesDownThePipeComesBackOut)
 {
-    HttpResponse response = ReadHttpResponse("HTTP/1.1 200 OK\r\nX-A: 1\r\nx-a: 2\r\nX-B: 3\r\n\r\n");
-    ASSERT_EQ(response.state, HttpResponse::kComplete);
-    EXPECT_EQ(response.headers["x-a"], "1, 2");
-    EXPECT_EQ(response.headers["x-b"], "3");
-    // Two lengths are no length.
-    EXPECT_EQ(ReadHttpResponse("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nok").state,
-              HttpResponse::kMalformed);
+    const std::string json = "{\"id\":7,\"method\":\"Page.navigate\",\"params\":{\"url\":\"http://a/\xE4\xB8\xAD\"}}";
+    const std::string message = PipeMessage(json);
+    ASSERT_EQ(message.size(), json.size() + 1);
+    EXPECT_EQ(message.back(), '\0');
+    // Byte by byte, the way a slow pipe could hand it over.
+    std::vector<std::string> bytes;
+    for (char c : message + message)
+        bytes.push_back(std::string(1, c));
+    EXPECT_EQ(Split(bytes), (std::vector<std::string>{json, json}));
 }
 
-std::string Hex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (char c : bytes) {
-        text.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
-        text.push_back(kDigits[static_cast<unsigned char>(c) & 15]);
-    }
-    return text;
-}
-
-TEST(Sha1, KnownDigestsAcrossTheBlockBoundaries)
-{
-    std::string everyByte;
-    for (int value = 0; value < 256; ++value)
-        everyByte.push_back(static_cast<char>(value));
-    struct Case {
-        const char* name;
-        std::string bytes;
-        const char* digest;
-    } const cases[] = {
-        {"empty", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-        {"abc", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"448 bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-        {"896 bits",
-         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
-         "a49b2446a02c645bf419f995b67091253a04a259"},
-        // The length still fits the last block at 55 bytes, needs another at 56.
-        {"55 bytes", std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
-        {"56 bytes", std::string(56, 'a'), "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
-        {"63 bytes", std::string(63, 'a'), "03f09f5b158a7a8cdad920bddc29b81c18a551f5"},
-        {"64 bytes", std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
-        {"65 bytes", std::string(65, 'a'), "11655326c708d70319be2610e8a57d9a5b959d3b"},
-        {"every byte value", everyByte, "4916d6bdb7f78e6803698cab32d1586ea457dfc8"},
-        {"a million a", std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.name);
-        std::string digest = Sha1(row.bytes);
-        ASSERT_EQ(digest.size(), 20u);
-        EXPECT_EQ(Hex(digest), row.digest);
-    }
-}
-
-TEST(WebSocketHandshake, OnlyAServerThatReadOurKeyIsAccepted)
-{
-    const std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
-    const std::string accept = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";
-    EXPECT_EQ(WebSocketAcceptFor(key), accept);
-
-    const std::string status = "HTTP/1.1 101 Switching Protocols\r\n";
-    const std::string upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\n";
-    const std::string good = status + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\n\r\n";
-    struct Case {
-        const char* name;
-        std::string bytes;
-        UpgradeAnswer::State state;
-    } const cases[] = {
-        {"the right answer", good, UpgradeAnswer::kAccepted},
-        {"names and tokens in any case, Connection a list",
-         status + "UPGRADE: WebSocket\r\nconnection: keep-alive, upgrade\r\nsec-websocket-accept:" + accept +
-             "\r\n\r\n",
-         UpgradeAnswer::kAccepted},
-        {"not all there yet", good.substr(0, good.size() - 2), UpgradeAnswer::kIncomplete},
-        {"accept missing", status + upgrade + "\r\n", UpgradeAnswer::kRefused},
-        {"accept for another key", status + upgrade + "Sec-WebSocket-Accept: " + WebSocketAcceptFor("x") + "\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"accept in another case", status + upgrade + "Sec-WebSocket-Accept: S3PPLMBITXAQ9KYGZZHZRBK+XOO=\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"accept empty", status + upgrade + "Sec-WebSocket-Accept:\r\n\r\n", UpgradeAnswer::kRefused},
-        {"accept twice, both right",
-         status + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"accept twice, one wrong",
-         status + upgrade + "Sec-WebSocket-Accept: x\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"status 200", "HTTP/1.1 200 OK\r\n" + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"no Upgrade", status + "Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"Upgrade to something else",
-         status + "Upgrade: h2c\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"Connection without upgrade",
-         status + "Upgrade: websocket\r\nConnection: upgraded\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"an extension we did not ask for",
-         status + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\nSec-WebSocket-Extensions: permessage-deflate\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"a subprotocol we did not ask for",
-         status + upgrade + "Sec-WebSocket-Accept: " + accept + "\r\nSec-WebSocket-Protocol: chat\r\n\r\n",
-         UpgradeAnswer::kRefused},
-        {"not HTTP", "SSH-2.0-x\r\n\r\n", UpgradeAnswer::kRefused},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(ReadUpgradeAnswer(row.bytes, key).state, row.state);
-    }
-    // Frames that came in the same read stay for the frame decoder.
-    UpgradeAnswer answer = ReadUpgradeAnswer(good + Bytes({0x81, 0x00}), key);
-    ASSERT_EQ(answer.state, UpgradeAnswer::kAccepted);
-    EXPECT_EQ(answer.consumed, good.size());
-}
 
 TEST(Base64, RoundTripsAndRefusesWhatCannotBe)
 {
@@ -291,50 +107,34 @@ TEST(Base64, RoundTripsAndRefusesWhatCannotBe)
     }
 }
 
-TEST(DevToolsActivePort, PortAndBrowserPath)
-{
-    struct Case {
-        std::string text;
-        bool read;
-        int port;
-        std::string path;
-    } const cases[] = {
-        {"9222\n/devtools/browser/abc\n", true, 9222, "/devtools/browser/abc"},
-        {"41235\r\n/devtools/browser/x-y", true, 41235, "/devtools/browser/x-y"},
-        {"9222\n", false, 0, ""},                        // written halfway
-        {"", false, 0, ""},
-        {"0\n/devtools/browser/a", false, 0, ""},
-        {"70000\n/devtools/browser/a", false, 0, ""},
-        {"92a2\n/devtools/browser/a", false, 0, ""},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.text);
-        int port = 0;
-        std::string path;
-        ASSERT_EQ(ReadDevToolsActivePort(row.text, port, path), row.read);
-        if (row.read) {
-            EXPECT_EQ(port, row.port);
-            EXPECT_EQ(path, row.path);
-        }
-    }
-}
-
-TEST(ChromiumLaunch, ListensOnLoopbackWithAFreshProfileAndSandboxOffOnlyForRoot)
+TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot)
 {
     std::string script = ChromiumLaunchScript("/tmp/run-1", 1200, 700);
-    for (const char* part : {"--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
-                             "--user-data-dir=\"$run/profile\"", "run='/tmp/run-1'", "--headless=new",
-                             "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    for (const char* part : {"--remote-debugging-pipe", "mkfifo -m 600 \"$run/in\" \"$run/out\"",
+                             "exec 3<\"$run/in\" 4>\"$run/out\"", "--user-data-dir=\"$run/profile\"",
+                             "run='/tmp/run-1'", "chmod 700 \"$run\"", "--headless=new", "--disable-gpu",
+                             "--disable-quic", "--no-first-run", "--disable-background-networking",
                              "--disable-component-update", "--disable-sync", "--window-size=1200,700",
-                             "[ \"$(id -u)\" = 0 ] && sandbox=--no-sandbox", "echo 'no chromium' > \"$run/failed\""}) {
+                             "[ \"$(id -u)\" = 0 ] && sandbox=--no-sandbox", "echo 'no chromium' > \"$run/failed\"",
+                             "exec > /dev/null 2>&1 < /dev/null",
+                             "exec setsid \"$chromium\""}) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }
+    // No port, on any address.
+    EXPECT_EQ(script.find("--remote-debugging-port"), std::string::npos);
+    EXPECT_EQ(script.find("--remote-debugging-address"), std::string::npos);
+    // The browser is told the pipes are there only once they are, and
+    // Chromium starts only once it holds both.
+    EXPECT_LT(script.find("mkfifo"), script.find(": > \"$run/pipes\""));
+    EXPECT_LT(script.find("exec 3<"), script.find(": > \"$run/connected\""));
+    EXPECT_LT(script.find(": > \"$run/connected\""), script.find("exec setsid"));
     // The sandbox goes only through the uid check.
     EXPECT_EQ(script.find("--no-sandbox"), script.rfind("--no-sandbox"));
     std::string stop = ChromiumStopCommand(4321, "/tmp/run-1");
-    EXPECT_NE(stop.find("kill -TERM -4321"), std::string::npos);
-    EXPECT_NE(stop.find("kill -KILL -4321"), std::string::npos);
-    EXPECT_NE(stop.find("rm -rf '/tmp/run-1'"), std::string::npos);
+    for (const char* part : {"kill -TERM -4321", "kill -KILL -4321", "kill -KILL 4321 ", "rm -rf '/tmp/run-1'"})
+        EXPECT_NE(stop.find(part), std::string::npos) << part;
+    // No pid, no group to end: a start that failed early leaves its folder only.
+    EXPECT_EQ(ChromiumStopCommand(0, "/tmp/run-1"), "rm -rf '/tmp/run-1'");
 }
 
 TEST(MessageRouting, EachEventOfInterestAndNothingElse)
