@@ -739,6 +739,20 @@ void GoToHistoryEntry(WebView handle, int step)
     }
 }
 
+// Chromium opens a blank page of its own at start; no view shows it, and its
+// renderer would hold some 40 MB for the browser's whole run.
+void CloseStartPage(Engine& engine)
+{
+    json targets = engine.client.Call("Target.getTargets", json::object(), std::string(), kCommandDeadlineMs);
+    if (!targets.is_object() || !targets["targetInfos"].is_array())
+        return;
+    for (const json& target : targets["targetInfos"]) {
+        if (target.is_object() && target.contains("type") && target["type"] == "page" &&
+            target.contains("targetId") && target["targetId"].is_string())
+            engine.client.Post("Target.closeTarget", {{"targetId", target["targetId"]}}, std::string());
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -760,7 +774,9 @@ void __cdecl wkeInit()
     if (!engine.usable) {
         engine.client.Stop();
         StopChromium(engine);
+        return;
     }
+    CloseStartPage(engine);
 }
 
 // No view while Chromium is missing or gone: the browser then opens no tab.
