@@ -26,6 +26,7 @@ constexpr int kStopCommand = 5107;
 constexpr int kGoButtonID = 1002;
 constexpr int kBackCommand = 5105;
 constexpr int kForwardCommand = 5106;
+constexpr int kRefreshCommand = 5108;
 constexpr int kAddressBoxID = 1001;
 constexpr int kTabControlID = 1003;
 
@@ -145,6 +146,12 @@ protected:
         server.Add("/link", "<title>Link</title><style>html,body{margin:0;height:100%}"
                             "a{display:block;position:fixed;inset:0}</style><a href='/opened' target='_blank'>open</a>");
         server.Add("/opened", "<title>Opened</title><p>opened</p>");
+        server.AddRedirect("/moved", "/landed");
+        server.Add("/landed", "<title>Landed</title><p>landed</p>");
+        server.Add("/counted", "<title>Load {count}</title>");
+        server.Add("/opener", "<title>Opener</title><style>html,body{margin:0;height:100%}"
+                              "a{display:block;position:fixed;inset:0}</style>"
+                              "<a href='#' onclick=\"window.open('/opened');return false\">open</a>");
         server.AddSlow("/slow", "<title>Slow</title><p>late</p>", kSlowAnswerMs);
         server.Add("/form", "<title>Form</title><style>html,body{margin:0}input{position:fixed;left:0;top:0;"
                             "width:400px;height:60px}</style>"
@@ -302,6 +309,48 @@ TEST_F(BrowserOnChromium, TitlesAddressesHistoryNewTabsAndTheEnd)
     reader.join();
     EXPECT_NE(output.find("clsWKE.Dispose()            " " 2\r\n"), std::string::npos) << output;
     EXPECT_TRUE(PumpUntil([&] { return !UnixProcessExists(chromium); }, 10000)) << "Chromium " << chromium;
+}
+
+// What a user sees of a server's redirect, of Refresh and of a script's
+// window.open: the address box shows where the page landed, Refresh loads
+// the page again in its tab, and window.open opens exactly one tab.
+TEST_F(BrowserOnChromium, RedirectRefreshAndWindowOpen)
+{
+    ASSERT_NE(mainWindow, nullptr) << "the main window did not appear";
+    HWND addressBox = GetDlgItem(mainWindow, kAddressBoxID);
+    HWND tabControl = GetDlgItem(mainWindow, kTabControlID);
+
+    Go(server.Address("/moved"));
+    ASSERT_TRUE(CaptionBecomes("Landed")) << "caption: " << TextOf(mainWindow);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(addressBox) == server.Address("/landed"); }, kPageDeadlineMs))
+        << "address box: " << TextOf(addressBox);
+
+    Go(server.Address("/counted"));
+    ASSERT_TRUE(CaptionBecomes("Load 1")) << "caption: " << TextOf(mainWindow);
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kRefreshCommand, 0), 0);
+    EXPECT_TRUE(CaptionBecomes("Load 2")) << "Refresh: " << TextOf(mainWindow);
+    EXPECT_EQ(server.Requests("/counted"), 2);
+    EXPECT_EQ(TabCount(), 1);
+
+    Go(server.Address("/opener"));
+    ASSERT_TRUE(CaptionBecomes("Opener")) << "caption: " << TextOf(mainWindow);
+    HWND page = VisiblePage(tabControl);
+    ASSERT_NE(page, nullptr);
+    // Clicked again until the page has its handler in place and frames flow.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        PostMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+        PostMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+        opened = PumpUntil([&] { return TabCount() >= 2; }, 3000);
+    }
+    ASSERT_TRUE(opened) << "window.open opened no tab";
+    EXPECT_TRUE(CaptionBecomes("Opened")) << "caption: " << TextOf(mainWindow);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(addressBox) == server.Address("/opened"); }, kPageDeadlineMs))
+        << "address box: " << TextOf(addressBox);
+    // A full load in the new tab gives a second tab time to show up.
+    Go(server.Address("/a"));
+    ASSERT_TRUE(CaptionBecomes("Page A")) << "caption: " << TextOf(mainWindow);
+    EXPECT_EQ(TabCount(), 2);
 }
 
 // A browser ended outright runs no code of its own at its end: Chromium

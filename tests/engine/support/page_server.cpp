@@ -57,6 +57,12 @@ bool PageServer::Start()
     return acceptor_ != nullptr;
 }
 
+void PageServer::AddRedirect(const std::string& path, const std::string& location)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    redirects_[path] = location;
+}
+
 void PageServer::AddSlow(const std::string& path, const std::string& html, DWORD delayMs)
 {
     Add(path, html);
@@ -138,7 +144,10 @@ void PageServer::Serve(SOCKET connection)
     {
         std::lock_guard<std::mutex> hold(lock_);
         auto page = pages_.find(path);
-        if (page == pages_.end()) {
+        auto redirect = redirects_.find(path);
+        if (redirect != redirects_.end()) {
+            status = "302 Found\r\nLocation: " + redirect->second;
+        } else if (page == pages_.end()) {
             status = "404 Not Found";
             body = "<title>Not found</title>";
         } else {

@@ -20,6 +20,8 @@ public:
     void Add(const std::string& path, const std::string& html);
     // A page whose answer is held back for delayMs after its request.
     void AddSlow(const std::string& path, const std::string& html, DWORD delayMs);
+    // An answer "302 Found" that sends the browser on to location.
+    void AddRedirect(const std::string& path, const std::string& location);
     bool Start();
     std::string Address(const std::string& path) const;
     int Requests(const std::string& path);
@@ -40,4 +42,5 @@ private:
     std::map<std::string, int> requests_;
     std::map<std::string, std::vector<std::string>> queries_;
     std::map<std::string, DWORD> delays_;
+    std::map<std::string, std::string> redirects_;
 };
