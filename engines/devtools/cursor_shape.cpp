@@ -25,7 +25,7 @@ const NamedCursor kNamedCursors[] = {
     {"se-resize", SystemCursor::kSizeNWSE},  {"nesw-resize", SystemCursor::kSizeNESW},
     {"ne-resize", SystemCursor::kSizeNESW},  {"sw-resize", SystemCursor::kSizeNESW},
     {"not-allowed", SystemCursor::kNo},      {"no-drop", SystemCursor::kNo},
-    {"help", SystemCursor::kHelp},
+    {"help", SystemCursor::kHelp},           {"none", SystemCursor::kHidden},
 };
 
 // Longer than any keyword: such a text names none.

@@ -9,6 +9,7 @@ namespace devtools {
 
 // The system cursors by their resource numbers (IDC_ARROW is 32512, ...).
 enum class SystemCursor : unsigned short {
+    kHidden = 0,   // CSS "none": no cursor shows over the page
     kArrow = 32512,
     kIBeam = 32513,
     kWait = 32514,

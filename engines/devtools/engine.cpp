@@ -342,6 +342,8 @@ EngineString HandOut(View& view, const std::string& text)
 
 HCURSOR SystemCursorHandle(devtools::SystemCursor cursor)
 {
+    if (cursor == devtools::SystemCursor::kHidden)
+        return nullptr;
     return LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(cursor)));
 }
 

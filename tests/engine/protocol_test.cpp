@@ -212,7 +212,7 @@ TEST(CursorShape, CssCursorsToSystemCursors)
         {"s-resize", C::kSizeNS},        {"nwse-resize", C::kSizeNWSE},    {"se-resize", C::kSizeNWSE},
         {"nesw-resize", C::kSizeNESW},   {"sw-resize", C::kSizeNESW},      {"not-allowed", C::kNo},
         {"no-drop", C::kNo},             {"help", C::kHelp},               {"default", C::kArrow},
-        {"auto", C::kArrow},
+        {"auto", C::kArrow},             {"none", C::kHidden},             {"url(x.png), none", C::kHidden},
         // Images go first with a keyword last to fall back on: the keyword counts.
         {"url(\"http://a/b.cur\") 4 4, pointer", C::kHand},
         {"url(\"a,b.png\"), url(c.png), move", C::kSizeAll},
