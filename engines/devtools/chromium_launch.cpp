@@ -6,7 +6,7 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
 {
     const std::string size = std::to_string(width) + "," + std::to_string(height);
     return "#!/bin/sh\n"
-           "run='" + runFolder + "'\n"
+           "run=" + ShellQuoted(runFolder) + "\n"
            // The browser's standard output is its trace's alone.
            "exec > /dev/null 2>&1 < /dev/null\n"
            // The profile holds the pages' cookies and storage: this user's alone.
@@ -60,7 +60,7 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
 
 std::string ChromiumStopCommand(int pid, const std::string& runFolder)
 {
-    const std::string removeFolder = "rm -rf '" + runFolder + "'";
+    const std::string removeFolder = "rm -rf " + ShellQuoted(runFolder);
     if (pid <= 0)
         return removeFolder;
     const std::string group = "-" + std::to_string(pid);
@@ -72,6 +72,18 @@ std::string ChromiumStopCommand(int pid, const std::string& runFolder)
            "kill -0 " + group + " 2>/dev/null || break; sleep 0.1; done; "
            "kill -KILL " + group + " 2>/dev/null; kill -KILL " + std::to_string(pid) + " 2>/dev/null; " +
            removeFolder;
+}
+
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
 }
 
 }  // namespace devtools

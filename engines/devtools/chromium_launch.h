@@ -19,7 +19,12 @@ namespace devtools {
 std::string ChromiumLaunchScript(const std::string& runFolder, int width, int height);
 
 // Ends the process group pid, if there is one (pid > 0), then removes the
-// run's folder.
+// run's folder. One shell command line, with no double quote in it, to be
+// run as it is: "sh -c" takes it inside double quotes.
 std::string ChromiumStopCommand(int pid, const std::string& runFolder);
+
+// text as one word of a shell command: in single quotes, each single quote
+// in it closed, escaped and reopened.
+std::string ShellQuoted(const std::string& text);
 
 }  // namespace devtools

@@ -229,12 +229,12 @@ void StopChromium(Engine& engine)
 {
     // A start that failed before Chromium has a folder all the same.
     if (engine.chromiumPid > 0 || !engine.runFolder.empty()) {
-        // Inside the run folder, which only this user can write to: a script
-        // beside it in /tmp could be swapped by anyone before it runs. The
-        // command removes the folder, the script with it, at its end.
+        // Handed to the shell whole, not written to a script: by now Chromium
+        // may have ended and its launch script removed the run folder, whose
+        // name anyone in /tmp could then take for a folder of their own.
         std::string command = devtools::ChromiumStopCommand(engine.chromiumPid, engine.runFolder);
-        if (WriteWholeFile(engine.runFolderWindows + "\\stop.sh", command + "\n"))
-            RunShell(engine.runFolder + "/stop.sh");
+        if (command.find('"') == std::string::npos)
+            RunShell("-c \"" + command + "\"");
         engine.chromiumPid = 0;
         engine.runFolder.clear();
     }

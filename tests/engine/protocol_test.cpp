@@ -135,6 +135,26 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
         EXPECT_NE(stop.find(part), std::string::npos) << part;
     // No pid, no group to end: a start that failed early leaves its folder only.
     EXPECT_EQ(ChromiumStopCommand(0, "/tmp/run-1"), "rm -rf '/tmp/run-1'");
+    EXPECT_EQ(stop.find('"'), std::string::npos);
+    // A quote in the folder's name stays inside its word.
+    EXPECT_EQ(ChromiumStopCommand(0, "/tmp/a'b; rm -rf ~"), "rm -rf '/tmp/a'\\''b; rm -rf ~'");
+    EXPECT_NE(ChromiumLaunchScript("/tmp/a'b", 1200, 700).find("run='/tmp/a'\\''b'\n"), std::string::npos);
+}
+
+TEST(ChromiumLaunch, ShellQuotedKeepsEveryTextOneWord)
+{
+    struct Case {
+        const char* text;
+        const char* quoted;
+    } const cases[] = {
+        {"", "''"},
+        {"/tmp/run-1", "'/tmp/run-1'"},
+        {"it's", "'it'\\''s'"},
+        {"'", "''\\'''"},
+        {"$(id) `id` \"x\" ; &", "'$(id) `id` \"x\" ; &'"},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(ShellQuoted(row.text), row.quoted) << row.text;
 }
 
 TEST(MessageRouting, EachEventOfInterestAndNothingElse)
