@@ -28,7 +28,9 @@ bool DevToolsClient::Open(const std::string& commandsPath, const std::string& an
         return false;
     fromChromium_ = OpenPipeEnd(answersPath, GENERIC_READ);
     writeDone_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (fromChromium_ == INVALID_HANDLE_VALUE || writeDone_ == nullptr) {
+    // Made here, not with the reader: Stop also cuts short a write in flight.
+    readerStop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (fromChromium_ == INVALID_HANDLE_VALUE || writeDone_ == nullptr || readerStop_ == nullptr) {
         Stop();
         return false;
     }
@@ -38,7 +40,6 @@ bool DevToolsClient::Open(const std::string& commandsPath, const std::string& an
 void DevToolsClient::Start(EventSink sink)
 {
     sink_ = std::move(sink);
-    readerStop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     readerDone_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     readerPark_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     reader_ = CreateThread(nullptr, 0, ReaderMain, this, 0, nullptr);
@@ -110,11 +111,14 @@ void DevToolsClient::MarkLost()
 
 void DevToolsClient::Stop()
 {
+    // Ends the reader's read and any write in flight (the reader's frame
+    // acknowledgements among them) at once.
+    if (readerStop_ != nullptr)
+        SetEvent(readerStop_);
     if (reader_ != nullptr) {
         // A parked reader holds no lock, so ending it is safe; one still in
         // our code after the deadline is ended all the same, the library is
         // going.
-        SetEvent(readerStop_);
         WaitForSingleObject(readerDone_, 2000);
         TerminateThread(reader_, 0);
         WaitForSingleObject(reader_, 1000);
@@ -128,6 +132,11 @@ void DevToolsClient::Stop()
         if (*end != INVALID_HANDLE_VALUE)
             CloseHandle(*end);
         *end = INVALID_HANDLE_VALUE;
+    }
+    for (HANDLE* event : {&writeDone_, &readerStop_, &readerDone_, &readerPark_}) {
+        if (*event != nullptr)
+            CloseHandle(*event);
+        *event = nullptr;
     }
 }
 
@@ -149,7 +158,8 @@ bool DevToolsClient::SendText(const std::string& json)
                        &write)) {
             if (GetLastError() != ERROR_IO_PENDING)
                 return false;
-            if (WaitForSingleObject(writeDone_, kWriteDeadlineMs) != WAIT_OBJECT_0)
+            HANDLE waits[2] = {writeDone_, readerStop_};
+            if (WaitForMultipleObjects(2, waits, FALSE, kWriteDeadlineMs) != WAIT_OBJECT_0)
                 CancelIoEx(toChromium_, &write);
         }
         if (!GetOverlappedResult(toChromium_, &write, &count, TRUE) || count == 0) {
