@@ -151,7 +151,7 @@ protected:
         server.Add("/counted", "<title>Load {count}</title>");
         server.Add("/opener", "<title>Opener</title><style>html,body{margin:0;height:100%}"
                               "a{display:block;position:fixed;inset:0}</style>"
-                              "<a href='#' onclick=\"window.open('/opened');return false\">open</a>");
+                              "<a href='#' onclick=\"if(!window.o){window.o=1;window.open('/opened')}return false\">open</a>");
         server.AddSlow("/slow", "<title>Slow</title><p>late</p>", kSlowAnswerMs);
         server.Add("/form", "<title>Form</title><style>html,body{margin:0}input{position:fixed;left:0;top:0;"
                             "width:400px;height:60px}</style>"
@@ -336,7 +336,8 @@ TEST_F(BrowserOnChromium, RedirectRefreshAndWindowOpen)
     ASSERT_TRUE(CaptionBecomes("Opener")) << "caption: " << TextOf(mainWindow);
     HWND page = VisiblePage(tabControl);
     ASSERT_NE(page, nullptr);
-    // Clicked again until the page has its handler in place and frames flow.
+    // Clicked again until the page has its handler in place and frames flow;
+    // the page opens its window once, however often it is clicked.
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
         PostMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));

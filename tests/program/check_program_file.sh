@@ -56,6 +56,12 @@ grep -q '0408e404' <<<"$(od -An -tx1 -v "$work/version.bin" | tr -d ' \n')" || f
 subsystem=$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Subsystem/ {print $2}')
 [ "$subsystem" = 00000002 ] || fail "subsystem $subsystem, not the Windows GUI (2)"
 
+# Built without exceptions: the standard library's unwinder and its tables
+# (some 80 KiB of .eh_frame) stay out; what is left is the C runtime's own.
+eh_frame_hex=$(i686-w64-mingw32-objdump -h "$exe" | awk '$2 ~ /^\.eh_fram/ { print $3 }')
+eh_frame=$((16#${eh_frame_hex:-0}))
+[ "$eh_frame" -le 8192 ] || fail "unwind tables of $eh_frame bytes: exception machinery is linked in"
+
 imports=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
 for dll in $imports; do
     case "$dll" in
