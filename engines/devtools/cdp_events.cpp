@@ -4,6 +4,7 @@ namespace devtools {
 
 const char kTitleBindingName[] = "__pelitravionTitle";
 const char kCursorBindingName[] = "__pelitravionCursor";
+const char kPageScriptWorld[] = "pelitravion";
 
 const char kPageScript[] = R"JS((function () {
   if (window !== window.top) return;

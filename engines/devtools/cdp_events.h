@@ -16,6 +16,8 @@ extern const char kCursorBindingName[];
 // document is parsed, and again whenever it changes, by script or markup;
 // and the CSS cursor under the mouse whenever it changes, with "auto"
 // resolved as a browser shows it (text, link, or the default arrow).
+// The isolated world the page script and its bindings live in.
+extern const char kPageScriptWorld[];
 extern const char kPageScript[];
 
 struct CdpEvent {

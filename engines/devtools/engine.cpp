@@ -823,9 +823,16 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
     engine.client.Post("Page.enable", json::object(), session);
     // Binding calls are reported only with the Runtime domain on.
     engine.client.Post("Runtime.enable", json::object(), session);
-    engine.client.Post("Runtime.addBinding", {{"name", std::string(devtools::kTitleBindingName)}}, session);
-    engine.client.Post("Runtime.addBinding", {{"name", std::string(devtools::kCursorBindingName)}}, session);
-    engine.client.Post("Page.addScriptToEvaluateOnNewDocument", {{"source", std::string(devtools::kPageScript)}}, session);
+    // The script and its bindings live in a world of their own in each
+    // document: the page's scripts, and those of its frames, cannot reach
+    // them to report a title or a cursor of their choosing.
+    for (const char* binding : {devtools::kTitleBindingName, devtools::kCursorBindingName})
+        engine.client.Post("Runtime.addBinding",
+                           {{"name", std::string(binding)}, {"executionContextName", std::string(devtools::kPageScriptWorld)}},
+                           session);
+    engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
+                       {{"source", std::string(devtools::kPageScript)}, {"worldName", std::string(devtools::kPageScriptWorld)}},
+                       session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setDeviceMetricsOverride", MetricsOverride(MetricsOf(*view, width, height)),
                        session);

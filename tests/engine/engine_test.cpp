@@ -56,6 +56,14 @@ protected:
         server.Add("/scale", "<title>Scale</title><style>html,body{margin:0;height:100%}</style><script>"
                              "document.title='scale:'+devicePixelRatio+'|'+innerWidth+'x'+innerHeight;"
                              "onmousedown=function(e){document.title='click:'+e.clientX+','+e.clientY}</script>");
+        // The page and a frame of it try to report titles of their own
+        // through the engine's bindings.
+        server.Add("/spoof", "<title>Top</title><script>window.__pelitravionTitle&&__pelitravionTitle('spoofed-page');"
+                             "window.__pelitravionCursor&&__pelitravionCursor('wait')</script>"
+                             "<iframe src=\"data:text/html,<script>window.__pelitravionTitle&&"
+                             "__pelitravionTitle('spoofed-frame');top.__pelitravionTitle&&"
+                             "top.__pelitravionTitle('spoofed-top')</script>\"></iframe>"
+                             "<iframe src=\"/a\"></iframe>");
         ASSERT_TRUE(server.Start());
         ASSERT_TRUE(engine.Load()) << "node.dll or one of its entry points is missing";
         engine.init();
@@ -133,6 +141,19 @@ TEST_F(RealEngine, TitleFromMarkupThenFromScriptAndTheAddress)
     ASSERT_FALSE(Heard.addresses.empty());
     EXPECT_EQ(Heard.addresses.back(), server.Address("/script-title"));
     EXPECT_EQ(std::string(engine.getURL(view)), server.Address("/script-title"));
+}
+
+// Only the engine's own script reports titles: neither the page nor its
+// frames can reach the bindings it reports through.
+TEST_F(RealEngine, PagesCannotReportTitlesOfTheirOwn)
+{
+    ASSERT_TRUE(Open("/spoof", "Top"));
+    // The frames have loaded by the time a later page's title arrives.
+    ASSERT_TRUE(Open("/b", "Page B"));
+    for (const std::string& title : Heard.titles)
+        EXPECT_EQ(title.find("spoofed"), std::string::npos) << title;
+    EXPECT_EQ(std::count(Heard.titles.begin(), Heard.titles.end(), "Page A"), 0)
+        << "a frame's title was taken for the page's";
 }
 
 TEST_F(RealEngine, BackForwardAndReload)
