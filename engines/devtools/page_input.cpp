@@ -23,6 +23,8 @@ const NamedKey kNamedKeys[] = {
 
 const char* const kFunctionKeys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
 
+}  // namespace
+
 void AppendUtf8(std::uint32_t point, std::string& text)
 {
     if (point < 0x80) {
@@ -41,8 +43,6 @@ void AppendUtf8(std::uint32_t point, std::string& text)
         text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
     }
 }
-
-}  // namespace
 
 std::string NavigableAddress(const std::string& address)
 {

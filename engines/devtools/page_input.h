@@ -40,6 +40,9 @@ PageMetrics MetricsForWindow(int pixelWidth, int pixelHeight, int dpi);
 // A point of the view window's client area, in the page's CSS pixels.
 double PageCoordinate(int pixel, double scale);
 
+// The UTF-8 bytes of one code point, appended to text.
+void AppendUtf8(std::uint32_t point, std::string& text);
+
 // UTF-8 of one character given as UTF-16 units; a high surrogate waits in
 // pending for its low half.
 std::string Utf8FromUnit(std::uint16_t unit, std::uint16_t& pending);
