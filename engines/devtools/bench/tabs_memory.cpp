@@ -47,17 +47,7 @@ struct ProcessMemory {
 
 std::string ReadProcFile(int pid, const char* name)
 {
-    std::string path = "Z:\\proc\\" + std::to_string(pid) + "\\" + name;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string text;
-    char chunk[4096];
-    DWORD count = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
-        text.append(chunk, count);
-    CloseHandle(file);
-    return text;
+    return ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\" + name);
 }
 
 // The number after "field:" on its line of a /proc file, in kB; -1 when absent.

@@ -50,11 +50,10 @@ bool UnixProcessExists(int pid)
     return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z' && stat[name + 2] != 'X';
 }
 
-namespace {
-
-std::string ReadProcFile(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::string();
     std::string text;
@@ -65,8 +64,6 @@ std::string ReadProcFile(const std::string& path)
     CloseHandle(file);
     return text;
 }
-
-}  // namespace
 
 std::vector<std::string> CommandLinesOfGroup(int group)
 {
@@ -80,7 +77,7 @@ std::vector<std::string> CommandLinesOfGroup(int group)
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         // stat: pid (name) state ppid pgrp ...; the name may hold spaces.
-        const std::string stat = ReadProcFile("Z:\\proc\\" + name + "\\stat");
+        const std::string stat = ReadWholeFile("Z:\\proc\\" + name + "\\stat");
         std::size_t after = stat.rfind(") ");
         if (after == std::string::npos)
             continue;
@@ -89,7 +86,7 @@ std::vector<std::string> CommandLinesOfGroup(int group)
         if (std::sscanf(stat.c_str() + after + 2, "%c %d %d", &state, &parent, &processGroup) != 3 ||
             processGroup != group || state == 'Z' || state == 'X')
             continue;
-        std::string line = ReadProcFile("Z:\\proc\\" + name + "\\cmdline");
+        std::string line = ReadWholeFile("Z:\\proc\\" + name + "\\cmdline");
         for (char& c : line) {
             if (c == '\0')
                 c = ' ';

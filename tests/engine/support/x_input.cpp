@@ -1,5 +1,7 @@
 #include "tests/engine/support/x_input.h"
 
+#include "engines/devtools/chromium_launch.h"
+#include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/waiting.h"
 
 #include <cstdlib>
@@ -7,21 +9,6 @@
 namespace {
 
 constexpr DWORD kStepDeadlineMs = 20000;
-
-std::string ReadFileText(const std::string& path)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string text;
-    char chunk[4096];
-    DWORD count = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
-        text.append(chunk, count);
-    CloseHandle(file);
-    return text;
-}
 
 bool WriteFileText(const std::string& path, const std::string& text)
 {
@@ -54,18 +41,6 @@ std::string UnixPathOf(const std::string& windowsPath)
 }
 
 // text in single quotes for /bin/sh, whatever it holds.
-std::string ShellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 }  // namespace
 
 XInput::XInput(const std::string& folder) : folder_(folder)
@@ -82,7 +57,7 @@ XInputStep XInput::Run(const std::vector<std::string>& arguments, DWORD deadline
     std::string name = "step-" + std::to_string(++steps_);
     std::string words;
     for (const std::string& argument : arguments)
-        words += " " + ShellQuoted(argument);
+        words += " " + devtools::ShellQuoted(argument);
     lastFailure_ = name + words;
     if (unixFolder_.empty()) {
         lastFailure_ += ": the steps' folder is not on drive Z:";
@@ -96,10 +71,10 @@ XInputStep XInput::Run(const std::vector<std::string>& arguments, DWORD deadline
     const std::string script = "#!/bin/sh\n"
                                // The bench's Chinese locale is Wine's alone; the shell has none.
                                "export LC_ALL=C.UTF-8\n"
-                               "/bin/bash " + ShellQuoted(X_INPUT_SCRIPT) + words + " > " +
-                               ShellQuoted(unixBase + ".out") + " 2> " + ShellQuoted(unixBase + ".err") + "\n"
-                               "echo $? > " + ShellQuoted(unixBase + ".part") + " && mv " +
-                               ShellQuoted(unixBase + ".part") + " " + ShellQuoted(unixBase + ".status") + "\n";
+                               "/bin/bash " + devtools::ShellQuoted(X_INPUT_SCRIPT) + words + " > " +
+                               devtools::ShellQuoted(unixBase + ".out") + " 2> " + devtools::ShellQuoted(unixBase + ".err") + "\n"
+                               "echo $? > " + devtools::ShellQuoted(unixBase + ".part") + " && mv " +
+                               devtools::ShellQuoted(unixBase + ".part") + " " + devtools::ShellQuoted(unixBase + ".status") + "\n";
     if (!WriteFileText(folder_ + name + ".sh", script)) {
         lastFailure_ += ": its script could not be written";
         return step;
@@ -120,12 +95,12 @@ XInputStep XInput::Run(const std::vector<std::string>& arguments, DWORD deadline
 
     const std::string statusFile = folder_ + name + ".status";
     step.finished = PumpUntil([&] { return FileExists(statusFile); }, deadlineMs);
-    step.output = ReadFileText(folder_ + name + ".out");
+    step.output = ReadWholeFile(folder_ + name + ".out");
     while (!step.output.empty() && (step.output.back() == '\n' || step.output.back() == '\r'))
         step.output.pop_back();
-    step.errors = ReadFileText(folder_ + name + ".err");
+    step.errors = ReadWholeFile(folder_ + name + ".err");
     if (step.finished)
-        step.status = std::atoi(ReadFileText(statusFile).c_str());
+        step.status = std::atoi(ReadWholeFile(statusFile).c_str());
     if (!step.finished)
         lastFailure_ += ": no status within the deadline";
     else if (step.status != 0)
