@@ -1,5 +1,7 @@
 #include "bench/bench_process.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 namespace {
@@ -108,4 +110,44 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+namespace {
+
+BOOL CALLBACK CollectCloseButton(HWND window, LPARAM context)
+{
+    char className[16] = {};
+    char text[8] = {};
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, text, sizeof text);
+    if (lstrcmpiA(className, "Button") == 0 && lstrcmpA(text, "X") == 0)
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+LRESULT TabItemCount(HWND tabControl)
+{
+    DWORD_PTR count = 0;
+    // A browser busy with hundreds of tabs may take seconds to answer.
+    if (!SendMessageTimeoutA(tabControl, TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count))
+        return -1;
+    return static_cast<LRESULT>(count);
+}
+
+std::vector<HWND> CloseButtonsOf(HWND tabControl)
+{
+    std::vector<HWND> buttons;
+    EnumChildWindows(tabControl, CollectCloseButton, reinterpret_cast<LPARAM>(&buttons));
+    return buttons;
+}
+
+void PressButtons(const std::vector<HWND>& buttons)
+{
+    const LPARAM inside = MAKELPARAM(5, 5);
+    for (HWND button : buttons) {
+        PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+        PostMessageA(button, WM_LBUTTONUP, 0, inside);
+    }
 }

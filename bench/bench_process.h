@@ -33,3 +33,12 @@ HWND WaitForShownMainWindow(const BenchProcess& process, WindowTest accept, DWOR
 bool CloseAndWait(BenchProcess& process, HWND mainWindow, DWORD deadlineMs);
 
 double Median(std::vector<double> values);
+
+// The tab control's item count, asked with a deadline; -1 without an answer.
+LRESULT TabItemCount(HWND tabControl);
+
+// Every tab's "X" button in the tab control, in window order.
+std::vector<HWND> CloseButtonsOf(HWND tabControl);
+
+// A press and release of the left button inside each button, posted.
+void PressButtons(const std::vector<HWND>& buttons);

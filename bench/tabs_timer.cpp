@@ -22,40 +22,19 @@ constexpr WORD kAddCommand = 5103;
 constexpr DWORD kShowDeadlineMs = 30000;
 constexpr DWORD kExitDeadlineMs = 30000;
 constexpr double kTabsDeadlineMs = 300000.0;
-constexpr UINT kAskTimeoutMs = 5000;
 
 bool HasTabControl(HWND window) { return GetDlgItem(window, kTabControlID) != nullptr; }
-
-LRESULT ItemCount(HWND tabControl)
-{
-    DWORD_PTR count = 0;
-    if (!SendMessageTimeoutA(tabControl, TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG,
-                             kAskTimeoutMs, &count))
-        return -1;
-    return static_cast<LRESULT>(count);
-}
 
 // Polls until the tab control holds count items; false at the deadline.
 bool WaitForItemCount(HWND tabControl, LRESULT count)
 {
     const double deadline = NowMs() + kTabsDeadlineMs;
     while (NowMs() < deadline) {
-        if (ItemCount(tabControl) == count)
+        if (TabItemCount(tabControl) == count)
             return true;
         Sleep(2);
     }
     return false;
-}
-
-BOOL CALLBACK CollectCloseButton(HWND window, LPARAM context)
-{
-    char className[16] = {};
-    char text[8] = {};
-    GetClassNameA(window, className, sizeof className);
-    GetWindowTextA(window, text, sizeof text);
-    if (lstrcmpiA(className, "Button") == 0 && std::strcmp(text, "X") == 0)
-        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
-    return TRUE;
 }
 
 struct TabsRun {
@@ -79,14 +58,9 @@ TabsRun TimeTabs(const std::string& program, int count)
         bool opened = WaitForItemCount(tabControl, count);
         run.openMs = NowMs() - openStart;
 
-        std::vector<HWND> closeButtons;
-        EnumChildWindows(tabControl, CollectCloseButton, reinterpret_cast<LPARAM>(&closeButtons));
+        const std::vector<HWND> closeButtons = CloseButtonsOf(tabControl);
         const double closeStart = NowMs();
-        for (HWND button : closeButtons) {
-            const LPARAM inside = MAKELPARAM(5, 5);
-            PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, inside);
-            PostMessageA(button, WM_LBUTTONUP, 0, inside);
-        }
+        PressButtons(closeButtons);
         bool closed = WaitForItemCount(tabControl, 0);
         run.closeMs = NowMs() - closeStart;
         run.ok = opened && closed && static_cast<int>(closeButtons.size()) == count;

@@ -188,10 +188,7 @@ std::string TextOf(HWND window)
 
 int TabCount(HWND mainWindow)
 {
-    DWORD_PTR count = 0;
-    SendMessageTimeoutA(GetDlgItem(mainWindow, kTabControlID), TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000,
-                        &count);
-    return static_cast<int>(count);
+    return static_cast<int>(TabItemCount(GetDlgItem(mainWindow, kTabControlID)));
 }
 
 template <typename Condition>
@@ -204,17 +201,6 @@ bool WaitFor(Condition condition, DWORD deadlineMs)
         Sleep(10);
     }
     return true;
-}
-
-BOOL CALLBACK CollectCloseButton(HWND window, LPARAM context)
-{
-    char className[16] = {};
-    char text[8] = {};
-    GetClassNameA(window, className, sizeof className);
-    GetWindowTextA(window, text, sizeof text);
-    if (lstrcmpiA(className, "Button") == 0 && std::strcmp(text, "X") == 0)
-        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
-    return TRUE;
 }
 
 // A tab added with the toolbar's Add, then the address typed and GO, as a
@@ -234,14 +220,7 @@ bool OpenTab(HWND mainWindow, const std::string& address, const std::string& tit
 // Every tab's "X" pressed; true once none is left.
 bool CloseTabs(HWND mainWindow)
 {
-    std::vector<HWND> closeButtons;
-    EnumChildWindows(GetDlgItem(mainWindow, kTabControlID), CollectCloseButton,
-                     reinterpret_cast<LPARAM>(&closeButtons));
-    for (HWND button : closeButtons) {
-        const LPARAM inside = MAKELPARAM(5, 5);
-        PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, inside);
-        PostMessageA(button, WM_LBUTTONUP, 0, inside);
-    }
+    PressButtons(CloseButtonsOf(GetDlgItem(mainWindow, kTabControlID)));
     return WaitFor([&] { return TabCount(mainWindow) == 0; }, kPageDeadlineMs);
 }
 
