@@ -40,20 +40,57 @@ FARPROC LookUpExport(void* library, const char* name)
     return GetProcAddress(static_cast<HMODULE>(library), name);
 }
 
-// Drops the current folder (and PATH) from the library search, so a "node"
-// planted wherever the browser happens to be started is never loaded. The
-// program's own folder and the system folders still count. Windows 7
-// without the loader update lacks SetDefaultDllDirectories; there the
-// current folder at least is removed.
-void RestrictLibrarySearch()
+constexpr DWORD kSearchDllLoadDir = 0x00000100;     // LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
+constexpr DWORD kSearchDefaultDirs = 0x00001000;    // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+constexpr DWORD kLongestPath = 32768;
+const wchar_t kEngineFileName[] = L"node.dll";
+
+// Drops the current folder and PATH from the process's library search, for
+// the libraries the engine itself loads. Windows Vista and 7 without the
+// loader update lack SetDefaultDllDirectories; there the current folder at
+// least goes, and the engine is loaded by its full path in any case.
+bool RestrictLibrarySearch()
 {
     typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
         reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    const DWORD kSearchDefaultDirs = 0x00001000;   // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
-    if (setDefault == nullptr || !setDefault(kSearchDefaultDirs))
-        SetDllDirectoryA("");
+    if (setDefault != nullptr && setDefault(kSearchDefaultDirs))
+        return true;
+    SetDllDirectoryA("");
+    return false;
+}
+
+std::wstring ProgramFile()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= kLongestPath)
+            return std::wstring();
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring SystemFolder()
+{
+    wchar_t folder[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+std::wstring InFolder(const std::wstring& folder)
+{
+    if (folder.empty())
+        return std::wstring();
+    const wchar_t last = folder[folder.size() - 1];
+    return folder + (last == L'\\' || last == L'/' ? L"" : L"\\") + kEngineFileName;
 }
 
 }  // namespace
@@ -79,10 +116,39 @@ FARPROC FindEntryPoint(void* library, const char* name, ExportLookup lookup)
     return nullptr;
 }
 
+std::vector<std::wstring> EngineLibraryCandidates(const std::wstring& programFile, const std::wstring& systemFolder)
+{
+    std::vector<std::wstring> candidates;
+    const std::size_t slash = programFile.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        candidates.push_back(InFolder(programFile.substr(0, slash)));
+    if (!systemFolder.empty())
+        candidates.push_back(InFolder(systemFolder));
+    return candidates;
+}
+
+HMODULE LoadEngineLibraryFrom(const std::vector<std::wstring>& candidates, bool defaultDirectoriesOnly)
+{
+    for (const std::wstring& candidate : candidates) {
+        if (GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        HMODULE library = nullptr;
+        if (defaultDirectoriesOnly)
+            library = LoadLibraryExW(candidate.c_str(), nullptr, kSearchDllLoadDir | kSearchDefaultDirs);
+        // The older loaders look for the library's own dependencies beside it
+        // when given its full path this way.
+        if (library == nullptr)
+            library = LoadLibraryExW(candidate.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (library != nullptr)
+            return library;
+    }
+    return nullptr;
+}
+
 HMODULE LoadEngineLibrary()
 {
-    RestrictLibrarySearch();
-    return LoadLibraryA("node");
+    const bool defaultDirectoriesOnly = RestrictLibrarySearch();
+    return LoadEngineLibraryFrom(EngineLibraryCandidates(ProgramFile(), SystemFolder()), defaultDirectoriesOnly);
 }
 
 void LoadWKE()

@@ -5,6 +5,8 @@
 #include "engine/wke_api.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // One slot per entry point, filled by LoadWKE; 0 where nothing was found.
 struct WkeEntryPoints {
@@ -53,6 +55,15 @@ FARPROC FindEntryPoint(void* library, const char* name, ExportLookup lookup);
 constexpr int kEntryPointCount = 18;
 const char* EntryPointName(int index);
 
-// Finds "node" where only the program's own folder and the system folders
-// count, never the current folder.
+// Loads "node" by its full path: from the program's own folder, else from
+// the system folder; never from the current folder or a folder on PATH,
+// whatever the version of Windows.
 HMODULE LoadEngineLibrary();
+
+// The files tried, in order, for a program file and the system folder.
+std::vector<std::wstring> EngineLibraryCandidates(const std::wstring& programFile, const std::wstring& systemFolder);
+
+// The first of the files that loads. defaultDirectoriesOnly: the process's
+// library search has already been restricted to the default folders, and
+// the library's own dependencies are looked for there and beside it.
+HMODULE LoadEngineLibraryFrom(const std::vector<std::wstring>& candidates, bool defaultDirectoriesOnly);

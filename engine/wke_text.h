@@ -13,15 +13,17 @@ std::string GetWKEString(EngineString text);
 // The view's current address in the local code page, likewise.
 std::string GetWKEURL(WebView view);
 
-// The conversion behind both: UTF-8 to UTF-16 to the code page of the
-// character-type locale. When that code page cannot hold some character,
-// the whole text is given in the fallback form instead: ASCII kept, every
-// other character (a surrogate pair counting as one) replaced by "?".
+// The code page of the character-type locale that start-up selects, or the
+// system's ANSI code page while the locale names none. Texts go into it from
+// the engine and out of it to the engine, so an address read from a page
+// and sent back is the same address.
+UINT LocalCodePage();
+
+// UTF-8 to the local code page, character by character: what the code page
+// holds keeps its bytes, a no-break space becomes a plain space, any other
+// character becomes one "?".
 std::string Utf8ToLocal(const char* utf8);
 
-// The fallback form alone, for UTF-16 text.
-std::string WideToAsciiFallback(const std::wstring& wide);
-
-// The other way, for addresses handed to the engine, which reads UTF-8:
-// local code-page bytes to UTF-8.
+// The other way, for addresses handed to the engine: local code-page bytes
+// to UTF-8.
 std::string LocalToUtf8(const std::string& local);

@@ -23,7 +23,7 @@ targets=(
     "captions: tabs/captions.cpp"
     "trace: shim: app/trace.cpp"
     "font_spec: shim: ui/support/font_spec.cpp"
-    "wide_fallback: shim: engine/wke_text.cpp"
+    "local_text: engine/local_text.cpp"
     "pipe_messages: engines/devtools/pipe_messages.cpp"
     "cdp_events: engines/devtools/cdp_events.cpp"
     "base64: engines/devtools/base64.cpp"

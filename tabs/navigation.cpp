@@ -64,7 +64,7 @@ void TabSet::LoadURL(const std::string& address)
     if (!WKEApi.wkeIsLoadComplete(view))
         WKEApi.wkeStopLoading(view);
     SetTabItemText(TabHandle, kLoadingCaption, current);
-    PlaceCloseButtonsFrom(TabHandle, current, CloseButtons);
+    PlaceCloseButtons();
     WKEApi.wkeLoadURL(view, LocalToUtf8(address).c_str());
     Trace({"LoadURL-->Wait"});
 }

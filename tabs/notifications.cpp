@@ -40,9 +40,10 @@ void __cdecl HandleWKETitleChange(WebView view, std::uint32_t param, EngineStrin
     std::int32_t current = clsWKE.CurrentIndex();
     clsWKE.Titles[index] = text;
     SetTabItemText(clsWKE.TabHandle, TabCaptionForTitle(text), index);
-    // The later items moved with this one's new width; their buttons follow,
-    // or each would sit over a neighbour's item and close the wrong tab.
-    PlaceCloseButtonsFrom(clsWKE.TabHandle, index, CloseButtons);
+    // The later items moved with this one's new width, and the row may have
+    // scrolled; the buttons follow, or each would sit over a neighbour's
+    // item and close the wrong tab.
+    clsWKE.PlaceCloseButtons();
     if (index == current)
         SetControlText(MainWindowHandle, text.empty() ? DefaultCaption : text);
 }
@@ -69,6 +70,12 @@ WebView __cdecl HandleWKECreateView(WebView view, std::uint32_t, std::uint32_t, 
     if (WKEReady == 0 || OpenTabOf(view) < 0)
         return 0;
     std::string address = GetWKEString(url);
+    // Opening a tab now, from inside the engine calls of another tab being
+    // opened, would store this one first and lose track of both.
+    if (clsWKE.IsOpeningTab()) {
+        clsWKE.DeferNewWindow(view, address);
+        return 0;
+    }
     clsWKE.AddWKE(kLoadingCaption, address);
     clsWKE.ChangeChildWindow();
     return 0;

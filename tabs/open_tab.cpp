@@ -56,6 +56,41 @@ void TakeBackTab(HWND tabControl, std::int32_t index, HWND closeButton, LRESULT 
 
 void TabSet::AddWKE(const std::string& caption, const std::string& address)
 {
+    ++openingDepth_;
+    OpenTab(caption, address);
+    --openingDepth_;
+    if (openingDepth_ == 0)
+        OpenDeferredWindows();
+}
+
+void TabSet::DeferNewWindow(WebView view, const std::string& address)
+{
+    deferredWindows_.push_back(DeferredWindow{view, address});
+}
+
+// Each deferred request opens its tab as it would have outside AddWKE, once
+// the tab that held it back is complete; the page asking must still be
+// open. Requests made while these open are taken in the same round.
+void TabSet::OpenDeferredWindows()
+{
+    if (openingDeferred_)
+        return;
+    openingDeferred_ = true;
+    while (!deferredWindows_.empty() && WKEReady != 0) {
+        DeferredWindow request = deferredWindows_.front();
+        deferredWindows_.erase(deferredWindows_.begin());
+        std::int32_t asking = FindWKE(request.requestedBy);
+        if (!HoldsTab(asking) || Views[asking] == 0)
+            continue;
+        AddWKE(kLoadingCaption, request.address);
+        ChangeChildWindow();
+    }
+    deferredWindows_.clear();
+    openingDeferred_ = false;
+}
+
+void TabSet::OpenTab(const std::string& caption, const std::string& address)
+{
     if (WKEReady == 0 || !ListsAgreeWithTabCount())
         return;
     const std::int32_t index = TabCount;

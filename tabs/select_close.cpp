@@ -49,24 +49,36 @@ void TabSet::ChangeChildWindow()
     }
     // Selecting a tab may have scrolled the tab row; the buttons go with
     // their items.
-    PlaceCloseButtonsFrom(TabHandle, 0, CloseButtons);
+    PlaceCloseButtons();
     SetControlText(MainWindowHandle, Titles[current].empty() ? DefaultCaption : Titles[current]);
     Trace({URLs[current]});
     Trace({"NewURL", ""});
     SetControlText(AddressBoxHandle, URLs[current]);
 }
 
-void TabSet::FollowTabRow()
+void TabSet::PlaceCloseButtons()
 {
     if (WKEReady == 0 || !ListsAgreeWithTabCount())
         return;
     PlaceCloseButtonsFrom(TabHandle, 0, CloseButtons);
 }
 
+void TabSet::SelectAsUserWould(std::int32_t index)
+{
+    SendMessageA(TabHandle, TCM_SETCURSEL, index, 0);
+    NMHDR header = {};
+    header.hwndFrom = TabHandle;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(TabHandle));
+    header.code = static_cast<UINT>(TCN_SELCHANGE);
+    SendMessageA(GetParent(TabHandle), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
 void TabSet::ResizeChildWindow()
 {
     if (WKEReady == 0)
         return;
+    // A wider or narrower tab control lays its row out anew.
+    PlaceCloseButtons();
     std::int32_t current = CurrentIndex();
     if (current < 0 || !HoldsTab(current))
         return;
@@ -85,6 +97,7 @@ void TabSet::CloseTab(std::int32_t index)
     Views[index] = 0;
     if (view == 0)
         return;
+    const bool wasCurrent = CurrentIndex() == index;
     if (!WKEApi.wkeIsLoadComplete(view))
         WKEApi.wkeStopLoading(view);
     WKEApi.wkeDestroyWebWindow(view);
@@ -99,16 +112,20 @@ void TabSet::CloseTab(std::int32_t index)
     RemoveAt(Views, index);
     RemoveAt(Titles, index);
     RemoveAt(URLs, index);
-    // The items after the closed one moved left; so do their buttons.
-    if (index < TabCount - 1) {
-        for (std::size_t button = 0; button < CloseButtons.size(); ++button)
-            PlaceCloseButton(TabHandle, static_cast<std::int32_t>(button), CloseButtons[button]);
-    }
+    // The items after the closed one moved left, and a row that fits again
+    // scrolls back to its start: every button follows its item.
+    PlaceCloseButtonsFrom(TabHandle, 0, CloseButtons);
     --TabCount;
     if (TabCount == 0) {
         SetControlText(MainWindowHandle, DefaultCaption);
         SetControlText(AddressBoxHandle, "");
+        return;
     }
+    // The page shown is gone: the tab now in its place (or the last one)
+    // is shown instead, as if the user had picked it. A tab the engine
+    // opened meanwhile is already selected and stays so.
+    if (wasCurrent && CurrentIndex() < 0)
+        SelectAsUserWould(index < TabCount ? index : TabCount - 1);
 }
 
 void TabSet::Dispose()

@@ -55,6 +55,12 @@ void PlaceCloseButton(HWND tabControl, std::int32_t index, HWND closeButton)
     RECT item = {};
     SendMessageA(tabControl, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
     POINT origin = CloseButtonOrigin(item);
+    RECT now = {};
+    if (GetWindowRect(closeButton, &now)) {
+        MapWindowPoints(nullptr, tabControl, reinterpret_cast<POINT*>(&now), 1);
+        if (now.left == origin.x && now.top == origin.y)
+            return;
+    }
     SetControlPos(closeButton, origin.x, origin.y);
 }
 

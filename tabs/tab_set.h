@@ -36,15 +36,23 @@ public:
     std::int32_t CurrentIndex() const;
 
     // Opens a tab with its close button and a web view, loading address
-    // when it is not empty.
+    // when it is not empty. New-window requests that arrive while it runs
+    // are opened once it is complete.
     void AddWKE(const std::string& caption, const std::string& address);
+    // True while AddWKE runs: a tab opened now would be stored before the
+    // one being opened.
+    bool IsOpeningTab() const { return openingDepth_ > 0; }
+    // Keeps a new-window request of view's page for when the tab being
+    // opened is complete.
+    void DeferNewWindow(WebView view, const std::string& address);
     // Shows the current tab's page alone and follows it with the window
     // caption and the address box.
     void ChangeChildWindow();
     // Fits the current page to the tab control.
     void ResizeChildWindow();
-    // Puts every close button back on its item after the tab row scrolled.
-    void FollowTabRow();
+    // Puts every close button on its own item, wherever the row has moved:
+    // after a scroll, a close, a new caption, a new size.
+    void PlaceCloseButtons();
     // Closes the tab at index; an index outside the open tabs is ignored.
     void CloseTab(std::int32_t index);
     // Clears WKEReady and destroys every tab's windows.
@@ -65,7 +73,21 @@ public:
     bool ListsAgreeWithTabCount() const;
 
 private:
+    struct DeferredWindow {
+        WebView requestedBy;
+        std::string address;
+    };
+
     void MeasurePage();
+    void OpenTab(const std::string& caption, const std::string& address);
+    void OpenDeferredWindows();
+    // Selects item index and tells the main window as the tab control does
+    // for a user's click.
+    void SelectAsUserWould(std::int32_t index);
+
+    int openingDepth_ = 0;
+    bool openingDeferred_ = false;
+    std::vector<DeferredWindow> deferredWindows_;
 };
 
 extern TabSet clsWKE;
@@ -99,7 +121,8 @@ void RemoveAt(std::vector<Element>& list, std::int32_t index)
 // looked for only while tabs are open.
 std::int32_t FindCloseButton(const std::vector<HWND>& closeButtons, std::int32_t tabCount, HWND target);
 
-// Moves the close button of tab index to its item.
+// Moves the close button of tab index to its item, unless it stands there
+// already: a move repaints the button and the item under it.
 void PlaceCloseButton(HWND tabControl, std::int32_t index, HWND closeButton);
 
 // After tab index's caption changed width: its button and those of every

@@ -177,7 +177,7 @@ LRESULT CALLBACK FRMBROWSER_WNDPROC(HWND window, UINT message, WPARAM wParam, LP
     case WM_DESTROY:         FRMBROWSER_WM_DESTROY(window); return 0;
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:    return OnColoursChanged(window, message, wParam, lParam);
-    case WM_PELITRAVION_TAB_ROW_SCROLLED: clsWKE.FollowTabRow(); return 0;
+    case WM_PELITRAVION_TAB_ROW_SCROLLED: clsWKE.PlaceCloseButtons(); return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:

@@ -27,6 +27,9 @@
 //   newwindow <view> <text>         calls the view's new-window handler with
 //                                   <text> as the address; the reply names
 //                                   the view the browser answered
+//   arm <view> <entry point> <text>  fires newwindow <view> <text> from
+//                                   inside the next call of that entry
+//                                   point, once
 //   answer loadcomplete|cangoback|cangoforward <0|1>
 //   barrier                         the last barrier number reached
 //   snapshot                        the window tree, described below
@@ -144,6 +147,7 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t kind, HWND parent, std::int32_t 
     ProbeView& created = probeViews[view];
     created.window = CreateWindowExA(0, kViewClass, "", WS_POPUP, x, y, width, height, parent, nullptr,
                                      probeModule, nullptr);
+    FireArmedRequests("wkeCreateWebWindow");
     return view;
 }
 
@@ -160,6 +164,7 @@ void __cdecl wkeDestroyWebWindow(WebView view)
 HWND __cdecl wkeGetWindowHandle(WebView view)
 {
     Log("wkeGetWindowHandle " + Number(view));
+    FireArmedRequests("wkeGetWindowHandle");
     ProbeView* found = FindView(view);
     return found ? found->window : nullptr;
 }
@@ -169,6 +174,7 @@ void __cdecl wkeLoadURL(WebView view, const char* url)
     Log("wkeLoadURL " + Number(view) + " " + (url ? url : "(null)"));
     if (ProbeView* found = FindView(view))
         found->url = url ? url : "";
+    FireArmedRequests("wkeLoadURL");
 }
 
 void __cdecl wkeShowWindow(WebView view, std::int32_t show)
@@ -176,6 +182,7 @@ void __cdecl wkeShowWindow(WebView view, std::int32_t show)
     Log("wkeShowWindow " + Number(view) + " " + SignedNumber(show));
     if (ProbeView* found = FindView(view))
         ShowWindow(found->window, show ? SW_SHOW : SW_HIDE);
+    FireArmedRequests("wkeShowWindow");
 }
 
 // An EngineString of the probe is the address of its UTF-8 text.
@@ -222,6 +229,7 @@ void __cdecl wkeOnTitleChanged(WebView view, WkeTitleChangedHandler handler, std
         found->onTitle = handler;
         found->titleParam = param;
     }
+    FireArmedRequests("wkeOnTitleChanged");
 }
 
 void __cdecl wkeOnCreateView(WebView view, WkeCreateViewHandler handler, std::uint32_t param)
@@ -231,6 +239,7 @@ void __cdecl wkeOnCreateView(WebView view, WkeCreateViewHandler handler, std::ui
         found->onCreateView = handler;
         found->createViewParam = param;
     }
+    FireArmedRequests("wkeOnCreateView");
 }
 
 void __cdecl wkeOnURLChanged2(WebView view, WkeURLChangedHandler handler, std::uint32_t param)
@@ -240,6 +249,7 @@ void __cdecl wkeOnURLChanged2(WebView view, WkeURLChangedHandler handler, std::u
         found->onURL = handler;
         found->urlParam = param;
     }
+    FireArmedRequests("wkeOnURLChanged2");
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include "engines/probe/probe_protocol.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,29 @@ std::string FireNewWindow(WebView view, const std::string& url)
     return "ok answer=" + std::to_string(answer);
 }
 
+// A new-window request to fire from inside the next call of an entry
+// point, as a real engine may notify from inside any call.
+struct ArmedRequest {
+    std::string entryPoint;
+    WebView view = 0;
+    std::string url;
+};
+std::vector<ArmedRequest> armedRequests;
+
+std::string Arm(WebView view, const std::string& rest)
+{
+    std::size_t space = rest.find(' ');
+    ArmedRequest request;
+    request.entryPoint = rest.substr(0, space);
+    request.view = view;
+    request.url = space == std::string::npos ? std::string() : rest.substr(space + 1);
+    if (request.entryPoint.empty())
+        return "error no entry point to arm";
+    Log("arm " + std::to_string(view) + " " + request.entryPoint + " " + request.url);
+    armedRequests.push_back(request);
+    return "ok";
+}
+
 std::string SetAnswer(const std::string& name, const std::string& value)
 {
     if (value != "0" && value != "1")
@@ -124,6 +148,8 @@ std::string Carry(const std::string& text)
         return FireURL(view, command.rest);
     if (command.verb == "newwindow")
         return FireNewWindow(view, command.rest);
+    if (command.verb == "arm")
+        return Arm(view, command.rest);
     return "error unknown command \"" + command.verb + "\"";
 }
 
@@ -165,6 +191,18 @@ LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 }  // namespace
+
+void FireArmedRequests(const char* entryPoint)
+{
+    for (std::size_t index = 0; index < armedRequests.size(); ++index) {
+        if (armedRequests[index].entryPoint != entryPoint)
+            continue;
+        ArmedRequest request = armedRequests[index];
+        armedRequests.erase(armedRequests.begin() + static_cast<std::ptrdiff_t>(index));
+        Log("fired from " + request.entryPoint + ": " + FireNewWindow(request.view, request.url));
+        return;
+    }
+}
 
 void CreateControlWindow()
 {

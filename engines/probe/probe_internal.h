@@ -41,6 +41,9 @@ std::string FolderOf(HMODULE module);
 void CreateControlWindow();
 void DestroyControlWindow();
 
+// Fires a new-window request a test armed for the entry point, once.
+void FireArmedRequests(const char* entryPoint);
+
 // The browser's window tree as its own thread sees it, in the snapshot's
 // line format.
 std::string DescribeBrowser();

@@ -147,6 +147,59 @@ TEST(PageNotifications, ANewWindowRequestOpensExactlyOneTabLoadingItsAddress)
     EXPECT_EQ(CountLines(result.engineLog, std::string("wkeLoadURL 2 ") + kPopupUtf8), 1);
 }
 
+// A real engine may notify from inside any call: a page's new-window request
+// arriving while the browser is still opening another tab opens its own tab
+// right after that one is complete.
+TEST(PageNotifications, ANewWindowRequestWhileATabOpensWaitsForThatTab)
+{
+    const char* const entryPoints[] = {"wkeCreateWebWindow", "wkeOnCreateView",    "wkeOnTitleChanged",
+                                       "wkeOnURLChanged2",   "wkeGetWindowHandle", "wkeShowWindow"};
+    for (const char* entryPoint : entryPoints) {
+        SCOPED_TRACE(entryPoint);
+        BrowserSnapshot opened;
+        BrowserSnapshot titled;
+        BrowserSnapshot closed;
+        ProgramRun run;
+        run.engine = "probe";
+        run.drive = [&](RunningProgram& program) {
+            BrowserDriver browser(program);
+            ASSERT_TRUE(browser.Ready());
+            browser.Command(kAddCommand);
+            ASSERT_EQ(browser.Ask(std::string("arm 1 ") + entryPoint + " http://popup.example/"), "ok");
+            browser.Command(kAddCommand);
+            opened = browser.Snapshot();
+            browser.FireTitle(2, "Second");
+            browser.FireTitle(3, "Popup");
+            titled = browser.Snapshot();
+            const SnapshotCloseButton* second = titled.CloseButtonOfTab(1);
+            ASSERT_NE(second, nullptr);
+            browser.Click(second->window, POINT{10, 10});
+            closed = browser.Snapshot();
+            browser.Command(kCloseCommand);
+        };
+        ProgramResult result = RunProgram(run);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0u);
+
+        EXPECT_EQ(CountLines(result.engineLog, std::string("fired from ") + entryPoint + ": ok answer=0"), 1)
+            << result.engineLog;
+        EXPECT_EQ(opened.tabCount, 3);
+        EXPECT_EQ(opened.selectedTab, 2);
+        EXPECT_EQ(opened.TabTexts(), (std::vector<std::string>{kNewTabItem, kNewTabItem, kLoadingTabItem}));
+        EXPECT_EQ(opened.VisibleViews(), std::vector<WebView>{3});
+        EXPECT_EQ(opened.closeButtons.size(), 3u);
+        for (int tab = 0; tab < 3; ++tab)
+            EXPECT_NE(opened.CloseButtonOfTab(tab), nullptr) << "tab " << tab;
+        for (const SnapshotView& view : opened.views)
+            EXPECT_EQ(view.parent, "tabcontrol") << "view " << view.number;
+        EXPECT_EQ(CountLines(result.engineLog, "wkeLoadURL 3 http://popup.example/"), 1);
+        EXPECT_EQ(titled.TabTexts(), (std::vector<std::string>{kNewTabItem, "Second", "Popup"}));
+        EXPECT_EQ(closed.tabCount, 2);
+        EXPECT_EQ(closed.TabTexts(), (std::vector<std::string>{kNewTabItem, "Popup"}));
+        EXPECT_EQ(closed.closeButtons.size(), 2u);
+    }
+}
+
 struct LoadCase {
     const char* name;
     int tabsBefore;

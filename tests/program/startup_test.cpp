@@ -16,6 +16,7 @@ struct EngineCase {
     const char* name;
     std::string engine;
     std::string planted;
+    std::string onPath;
     std::string output;
     std::vector<std::string> engineLog;
 };
@@ -23,16 +24,19 @@ struct EngineCase {
 TEST(StartUp, FindsTheEngineInTheProgramFolderOnly)
 {
     const EngineCase cases[] = {
-        {"plain exports", "probe", "", kDisposeLine, kBoundEngineLog},
-        {"decorated exports only", "probe_decorated", "", kDisposeLine, kBoundEngineLog},
-        {"no engine library", "", "", kNoEngineLine + kDisposeLine, {}},
-        {"a library planted in the current folder", "", "probe", kNoEngineLine + kDisposeLine, {}},
-        {"the program folder wins over a planted one", "probe", "probe_decorated", kDisposeLine, kBoundEngineLog},
+        {"plain exports", "probe", "", "", kDisposeLine, kBoundEngineLog},
+        {"decorated exports only", "probe_decorated", "", "", kDisposeLine, kBoundEngineLog},
+        {"no engine library", "", "", "", kNoEngineLine + kDisposeLine, {}},
+        {"a library planted in the current folder", "", "probe", "", kNoEngineLine + kDisposeLine, {}},
+        {"a library in a folder on PATH", "", "", "probe", kNoEngineLine + kDisposeLine, {}},
+        {"the program folder wins over a planted one", "probe", "probe_decorated", "probe_decorated", kDisposeLine,
+         kBoundEngineLog},
     };
     for (const EngineCase& engine : cases) {
         ProgramRun run;
         run.engine = engine.engine;
         run.plantedEngine = engine.planted;
+        run.pathEngine = engine.onPath;
         run.drive = CloseByWindowMessage;
         ProgramResult result = RunProgram(run);
         ASSERT_TRUE(result.ended) << engine.name << ": still running at the deadline";
@@ -40,6 +44,7 @@ TEST(StartUp, FindsTheEngineInTheProgramFolderOnly)
         EXPECT_EQ(result.output, engine.output) << engine.name;
         EXPECT_EQ(LogLines(result.engineLog), engine.engineLog) << engine.name;
         EXPECT_FALSE(result.plantedEngineLoaded) << engine.name;
+        EXPECT_FALSE(result.pathEngineLoaded) << engine.name;
     }
 }
 

@@ -106,8 +106,8 @@ TEST(Tabs, APressOnATabsCloseButtonClosesExactlyThatTab)
         // Closing another tab changes neither the caption nor the address.
         {"the first tab, not current", 3, 0, false, {2, 3}, 1, {3}, PageTitle(3), PageAddress(3)},
         {"a middle tab, not current, still loading", 3, 1, true, {1, 3}, 1, {3}, PageTitle(3), PageAddress(3)},
-        // No other tab is selected and no page shows; caption and address stay.
-        {"the current tab", 3, 2, false, {1, 2}, -1, {}, PageTitle(3), PageAddress(3)},
+        // The tab now last is shown instead, with its caption and address.
+        {"the current tab", 3, 2, false, {1, 2}, 1, {2}, PageTitle(2), PageAddress(2)},
         {"the only tab", 1, 0, false, {}, -1, {}, kDefaultCaption, ""},
     };
     for (const CloseCase& close : cases) {

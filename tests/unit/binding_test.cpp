@@ -112,4 +112,87 @@ TEST(UnloadWKE, ClearsTheReadyFlagEveryTime)
     EXPECT_EQ(WKEReady, 0);
 }
 
+TEST(EngineLibrary, LookedForBesideTheProgramThenInTheSystemFolder)
+{
+    const struct {
+        const char* name;
+        std::wstring program;
+        std::wstring system;
+        std::vector<std::wstring> candidates;
+    } cases[] = {
+        {"both folders", L"C:\\Apps\\Pelitravion.exe", L"C:\\windows\\system32",
+         {L"C:\\Apps\\node.dll", L"C:\\windows\\system32\\node.dll"}},
+        {"a folder with spaces and Chinese", L"D:\\\u6211\u7684 \u7a0b\u5e8f\\Pelitravion.exe", L"C:\\windows\\system32\\",
+         {L"D:\\\u6211\u7684 \u7a0b\u5e8f\\node.dll", L"C:\\windows\\system32\\node.dll"}},
+        {"a long path", L"\\\\?\\C:\\" + std::wstring(300, L'a') + L"\\p.exe", L"",
+         {L"\\\\?\\C:\\" + std::wstring(300, L'a') + L"\\node.dll"}},
+        {"no program path: the system folder alone", L"", L"C:\\windows\\system32",
+         {L"C:\\windows\\system32\\node.dll"}},
+        {"a bare name is no folder", L"Pelitravion.exe", L"", {}},
+    };
+    for (const auto& check : cases)
+        EXPECT_TRUE(EngineLibraryCandidates(check.program, check.system) == check.candidates) << check.name;
+}
+
+// The probe build's folder: bin\probes\probe\ beside bin\unit\.
+std::wstring ProbeLibrary()
+{
+    wchar_t path[MAX_PATH] = {};
+    std::wstring self(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    std::wstring bin = self.substr(0, self.find_last_of(L'\\'));
+    bin = bin.substr(0, bin.find_last_of(L'\\') + 1);
+    return bin + L"probes\\probe\\node.dll";
+}
+
+std::wstring ModulePath(HMODULE module)
+{
+    wchar_t path[MAX_PATH] = {};
+    return std::wstring(path, GetModuleFileNameW(module, path, MAX_PATH));
+}
+
+// As on a Windows whose loader lacks SetDefaultDllDirectories: only the
+// current folder has left the search, and PATH still counts. A "node" in
+// the current folder or on PATH is never loaded all the same.
+TEST(EngineLibrary, NeverFromTheCurrentFolderOrPathOnAnOlderLoader)
+{
+    wchar_t temporary[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temporary);
+    const std::wstring root = std::wstring(temporary) + L"pelitravion-binding-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring program = root + L"\\program";
+    const std::wstring system = root + L"\\system";
+    const std::wstring current = root + L"\\current";
+    const std::wstring onPath = root + L"\\on path";
+    for (const std::wstring& folder : {root, program, system, current, onPath})
+        CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(ProbeLibrary().c_str(), (current + L"\\node.dll").c_str(), FALSE)) << "no probe build";
+    ASSERT_TRUE(CopyFileW(ProbeLibrary().c_str(), (onPath + L"\\node.dll").c_str(), FALSE));
+    SetCurrentDirectoryW(current.c_str());
+    wchar_t path[32768] = {};
+    GetEnvironmentVariableW(L"PATH", path, 32768);
+    SetEnvironmentVariableW(L"PATH", (onPath + L";" + path).c_str());
+    SetDllDirectoryA("");
+
+    const std::vector<std::wstring> candidates = EngineLibraryCandidates(program + L"\\Pelitravion.exe", system);
+    EXPECT_EQ(LoadEngineLibraryFrom(candidates, false), nullptr) << "loaded from the current folder or PATH";
+
+    ASSERT_TRUE(CopyFileW(ProbeLibrary().c_str(), (system + L"\\node.dll").c_str(), FALSE));
+    HMODULE fromSystem = LoadEngineLibraryFrom(candidates, false);
+    ASSERT_NE(fromSystem, nullptr);
+    EXPECT_TRUE(ModulePath(fromSystem) == system + L"\\node.dll");
+    FreeLibrary(fromSystem);
+
+    ASSERT_TRUE(CopyFileW(ProbeLibrary().c_str(), (program + L"\\node.dll").c_str(), FALSE));
+    HMODULE fromProgram = LoadEngineLibraryFrom(candidates, false);
+    ASSERT_NE(fromProgram, nullptr);
+    EXPECT_TRUE(ModulePath(fromProgram) == program + L"\\node.dll");
+    FreeLibrary(fromProgram);
+    SetCurrentDirectoryW(temporary);
+    for (const std::wstring& folder : {program, system, current, onPath}) {
+        DeleteFileW((folder + L"\\node.dll").c_str());
+        DeleteFileW((folder + L"\\probe.log").c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+    RemoveDirectoryW(root.c_str());
+}
+
 }  // namespace

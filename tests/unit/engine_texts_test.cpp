@@ -1,7 +1,8 @@
 // Texts a careless or hostile engine hands the browser: no text at all, an
 // empty one, bytes that are no UTF-8, a title of a megabyte, characters the
 // code page lacks, an address of 100 KB. Each ends as an empty text or in
-// the fallback form, the tab's caption cut by the usual rule.
+// what the code page holds with "?" for the rest, the tab's caption cut by
+// the usual rule.
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
@@ -61,6 +62,11 @@ struct HostileText {
     // the ASCII kept in order and each bad run replaced by at least one "?"
     // will do.
     bool anyReplacementCount = false;
+    // What goes back to the engine when the text is an address to load, for
+    // a text that keeps some characters and loses others; otherwise the
+    // engine's own bytes where anything but ASCII was kept, and the stored
+    // ASCII where not.
+    std::string backToEngine = std::string();
 };
 
 // The fallback form of a text with bad sequences, "?" for each as the
@@ -113,10 +119,11 @@ std::vector<HostileText> HostileTexts()
         {"a lone continuation byte", false, "\x80" "abc", "?abc", true},
         {"an overlong slash", false, "a\xC0\xAF" "b", "a??b", true},
         {"an encoded surrogate", false, "a\xED\xA0\x80" "b", "a???b", true},
-        {"bad bytes beside Chinese: all falls back", false, kZhongUtf8 + "\xFF", "??", true},
+        {"bad bytes beside Chinese: the Chinese stays", false, kZhongUtf8 + "\xFF", kZhongGbk + "?", false,
+         kZhongUtf8 + "?"},
         {"a character of another plane", false, "a" + kGrinningFaceUtf8 + "b", "a?b"},
-        {"Chinese beside a character GBK lacks: all falls back", false,
-         kZhongUtf8 + kZhongUtf8 + kThaiKoKaiUtf8, "???"},
+        {"Chinese beside a character GBK lacks: only that one is lost", false,
+         kZhongUtf8 + kZhongUtf8 + kThaiKoKaiUtf8, kZhongGbk + kZhongGbk + "?", false, kZhongUtf8 + kZhongUtf8 + "?"},
         {"nine characters GBK lacks", false, Repeat(kGrinningFaceUtf8, 9), std::string(9, '?')},
         {"a megabyte of letters", false, megabyteOfLetters, megabyteOfLetters},
         {"a megabyte of Chinese", false, Repeat(kZhongUtf8, zhongCount), Repeat(kZhongGbk, zhongCount)},
@@ -233,7 +240,8 @@ TEST(EngineTexts, NewWindowRequestsWithHostileAddresses)
             EXPECT_EQ(loads[0].arguments, std::vector<std::uint32_t>{view});
             // Back to UTF-8 for the engine: the same bytes for ASCII (the
             // fallback form included), the engine's own for Chinese.
-            const std::string& loaded = IsAscii(stored) ? stored : text.utf8;
+            const std::string& loaded =
+                !text.backToEngine.empty() ? text.backToEngine : IsAscii(stored) ? stored : text.utf8;
             EXPECT_TRUE(loads[0].text == loaded) << "loaded " << loads[0].text.size() << " bytes";
         }
         EXPECT_TRUE(TabInvariantsHold());

@@ -321,7 +321,7 @@ TEST(TitleNotification, StoresShowsAndCutsTheTitle)
         {"another tab", 101, "Other", "Other", "Before", "Other"},
         {"empty title for the current tab", 102, "", "", "Pelitravion", ""},
         {"Chinese title", 102, "\xE4\xB8\xAD\xE6\x96\x87", zhongWen, zhongWen, zhongWen},
-        {"a character GBK lacks", 102, "a\xE4\xB8\xAD\xE0\xB8\x81" "b", "a??b", "a??b", "a??b"},
+        {"a character GBK lacks", 102, "a\xE4\xB8\xAD\xE0\xB8\x81" "b", "a\xD6\xD0?b", "a\xD6\xD0?b", "a\xD6\xD0?b"},
         {"9 Chinese characters", 102,
          "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD",
          Repeat(kZhong, 9), Repeat(kZhong, 9), Repeat(kZhong, 8) + kTwoDots + kFiveSpaces},
@@ -349,12 +349,11 @@ TEST(TitleNotification, StoresShowsAndCutsTheTitle)
         EXPECT_EQ(clsWKE.Titles[index], check.stored);
         EXPECT_EQ(clsWKE.Titles[1 - index], "");
         EXPECT_EQ(TabItemText(index), check.itemText);
-        // This tab's button goes to its item, and so do those of the later
-        // tabs, whose items moved with it; earlier ones stay where they were.
+        // Every button goes to its item: the later items moved with this
+        // one, and the row may have scrolled.
         for (int tab = 0; tab < 2; ++tab) {
             RECT item = TabItemRect(tab);
-            Place atItem = {item.right - 25, item.top + 2, 20, 20};
-            EXPECT_EQ(PlaceInParent(CloseButtons[tab]), tab >= index ? atItem : (Place{300, 200, 20, 20}))
+            EXPECT_EQ(PlaceInParent(CloseButtons[tab]), (Place{item.right - 25, item.top + 2, 20, 20}))
                 << "tab " << tab;
         }
         EXPECT_EQ(TabItemText(1 - index), kNewTabGbk + kFiveSpaces);

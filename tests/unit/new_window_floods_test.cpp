@@ -165,10 +165,11 @@ TEST(EngineMakingNoView, NoTabOpensAndNothingChanges)
             engine.urls[101 + tab] = tab == 0 ? "http://first.example/" : "http://second.example/";
             engine.urlHandler(101 + tab, 0);
         }
-        // No tab is current once the current one has closed.
+        // Tabs open but none selected, and so no page shown.
         if (refusal.noneCurrent) {
-            ASSERT_EQ(browser.AddTab(199), refusal.tabsBefore);
-            clsWKE.CloseTab(refusal.tabsBefore);
+            SelectTab(-1);
+            for (HWND viewWindow : clsWKE.ViewWindows)
+                ShowWindow(viewWindow, SW_HIDE);
             ASSERT_EQ(clsWKE.CurrentIndex(), -1);
         }
         if (refusal.typed)

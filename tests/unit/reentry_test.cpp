@@ -11,6 +11,7 @@
 #include "tests/unit/support/fake_engine.h"
 #include "tests/unit/support/tab_invariants.h"
 #include "tests/unit/support/trace_capture.h"
+#include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/handlers.h"
 
@@ -291,6 +292,66 @@ TEST(Reentry, ATextReadWhileANewTabOpensLeavesTheCaptionAndAddressToTheNewTab)
         EXPECT_EQ(TextOfTab103(reading), TextSent(reading));
         EXPECT_EQ(WindowText(MainWindowHandle), "Pelitravion");
         EXPECT_EQ(WindowText(AddressBoxHandle), "http://popup.example/");
+    }
+}
+
+// A page asking for a new window while a tab is being opened, from inside
+// each engine call that opening makes: the request waits until that tab is
+// complete, then opens its own tab after it. Lists, items and TabCount
+// agree, and both tabs work.
+TEST(Reentry, NewWindowRequestWhileATabIsBeingOpened)
+{
+    const char* const entryPoints[] = {"wkeCreateWebWindow", "wkeOnCreateView", "wkeOnTitleChanged",
+                                       "wkeOnURLChanged2",   "wkeGetWindowHandle", "wkeShowWindow",
+                                       "wkeLoadURL"};
+    for (const char* entryPoint : entryPoints) {
+        for (bool byGo : {false, true}) {
+            SCOPED_TRACE(std::string(entryPoint) + (byGo ? ", opening by GO" : ", opening by Add"));
+            if (!byGo && std::string(entryPoint) == "wkeLoadURL")
+                continue;   // Add loads nothing
+            Browser browser;
+            FakeEngine& engine = browser.engine();
+            ASSERT_EQ(browser.AddTab(101), 0);
+            engine.viewsToCreate.push_back(102);
+            engine.viewsToCreate.push_back(kReenteredPopup);
+            const EngineString popupAddress = engine.MakeString(kReenteredPopupAddress);
+            int fired = 0;
+            engine.during[entryPoint] = [&](const EngineCall&) {
+                if (fired++ == 0)
+                    EXPECT_EQ(engine.createViewHandler(101, 0, 0, popupAddress), 0u);
+            };
+            if (byGo) {
+                SelectTab(-1);
+                SetWindowTextA(AddressBoxHandle, "http://typed.example/");
+                FRMBROWSER_GOBUTTON_BN_CLICKED();
+            } else {
+                browser.Command(ID_TB_ADD, 0, ToolbarHandle);
+            }
+            engine.during.clear();
+            PumpPendingMessages();
+
+            EXPECT_GE(fired, 1);
+            EXPECT_TRUE(TabInvariantsHold());
+            ASSERT_EQ(OpenViews(), (std::vector<WebView>{101, 102, kReenteredPopup}));
+            EXPECT_EQ(TabItemCount(), 3);
+            EXPECT_EQ(clsWKE.URLs[1], byGo ? "http://typed.example/" : "");
+            EXPECT_EQ(clsWKE.URLs[2], kReenteredPopupAddress);
+            EXPECT_EQ(clsWKE.CurrentIndex(), 2);
+            EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(),
+                                 EngineCall("wkeLoadURL", {kReenteredPopup}, kReenteredPopupAddress)),
+                      1);
+            // Both tabs take their titles and close by their own "X".
+            engine.titleHandler(102, 0, engine.MakeString("Opened"));
+            engine.titleHandler(kReenteredPopup, 0, engine.MakeString("Popup"));
+            EXPECT_EQ(TabItemText(1), "Opened");
+            EXPECT_EQ(TabItemText(2), "Popup");
+            EXPECT_TRUE(TabInvariantsHold());
+            clsWKE.CloseTab(1);
+            EXPECT_EQ(OpenViews(), (std::vector<WebView>{101, kReenteredPopup}));
+            clsWKE.CloseTab(1);
+            EXPECT_EQ(OpenViews(), (std::vector<WebView>{101}));
+            EXPECT_TRUE(TabInvariantsHold());
+        }
     }
 }
 

@@ -353,16 +353,17 @@ Place AtItem(int index)
     return {item.right - 25, item.top + 2, 20, 20};
 }
 
-TEST(ClosingTab, ButtonsArePlacedAgainOnlyWhenLaterTabsMove)
+// A close can move the row as well as the later items: the buttons of
+// every tab left are placed again, also when the last tab closes.
+TEST(ClosingTab, EveryButtonLeftIsPlacedAgain)
 {
     const struct {
         const char* name;
         std::int32_t close;
-        bool placedAgain;
     } cases[] = {
-        {"the middle of three", 1, true},
-        {"the first of three", 0, true},
-        {"the last of three", 2, false},
+        {"the middle of three", 1},
+        {"the first of three", 0},
+        {"the last of three", 2},
     };
     for (const auto& check : cases) {
         SCOPED_TRACE(check.name);
@@ -378,8 +379,7 @@ TEST(ClosingTab, ButtonsArePlacedAgainOnlyWhenLaterTabsMove)
         EXPECT_FALSE(IsWindow(closed));
         ASSERT_EQ(CloseButtons.size(), 2u);
         for (int index = 0; index < 2; ++index) {
-            const Place expected = check.placedAgain ? AtItem(index) : Place{300, 200, 20, 20};
-            EXPECT_EQ(PlaceInParent(CloseButtons[index]), expected) << "button " << index;
+            EXPECT_EQ(PlaceInParent(CloseButtons[index]), AtItem(index)) << "button " << index;
         }
     }
 }
@@ -410,35 +410,6 @@ TEST(ClosingTab, TheOnlyTabResetsCaptionAndAddressBox)
     EXPECT_FALSE(IsWindow(button));
     EXPECT_EQ(WindowText(browser.window()), "Pelitravion");
     EXPECT_EQ(WindowText(AddressBoxHandle), "");
-}
-
-TEST(ClosingTab, CurrentTabWithOthersLeftShowsNoPageAndKeepsTheTexts)
-{
-    Browser browser;
-    for (WebView view : {101u, 102u, 103u})
-        browser.AddTab(view);
-    ASSERT_EQ(clsWKE.CurrentIndex(), 2);
-    SetWindowTextA(browser.window(), "Third page");
-    SetWindowTextA(AddressBoxHandle, "http://third.example/");
-    clsWKE.URLs[0] = "http://first.example/";
-
-    clsWKE.CloseTab(2);
-
-    EXPECT_EQ(TabCount, 2);
-    for (HWND viewWindow : clsWKE.ViewWindows)
-        EXPECT_FALSE(IsWindowVisible(viewWindow));
-    EXPECT_EQ(WindowText(browser.window()), "Third page");
-    EXPECT_EQ(WindowText(AddressBoxHandle), "http://third.example/");
-    EXPECT_EQ(clsWKE.CurrentIndex(), -1);
-
-    // Picking a tab then shows its page, as the tab control reports it.
-    SendMessageA(TabControlHandle, TCM_SETCURFOCUS, 0, 0);
-    PumpPendingMessages();
-    EXPECT_EQ(clsWKE.CurrentIndex(), 0);
-    EXPECT_TRUE(IsWindowVisible(clsWKE.ViewWindows[0]));
-    EXPECT_FALSE(IsWindowVisible(clsWKE.ViewWindows[1]));
-    EXPECT_EQ(WindowText(AddressBoxHandle), "http://first.example/");
-    EXPECT_EQ(WindowText(browser.window()), "Pelitravion");
 }
 
 TEST(ClosingTab, StopsALoadBeforeDestroyingTheView)
@@ -521,7 +492,9 @@ TEST(ClosingTab, NotificationsArrivingDuringTheClose)
     EXPECT_EQ(clsWKE.Titles, std::vector<std::string>{"Other"});
     EXPECT_EQ(TabItemText(0), "Other");
     EXPECT_EQ(PlaceInParent(CloseButtons[0]), AtItem(0));
-    EXPECT_EQ(WindowText(browser.window()), "Second page");
+    // The tab left is shown in the closed one's place.
+    EXPECT_EQ(clsWKE.CurrentIndex(), 0);
+    EXPECT_EQ(WindowText(browser.window()), "Other");
 }
 
 TEST(ClosingTab, NewWindowRequestDuringTheCloseOpensItsTabInPlace)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/local_text.h"
 #include "engine/wke_text.h"
 #include "tests/unit/support/fake_engine.h"
+
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -16,31 +20,108 @@ struct ConversionCase {
     std::string local;
 };
 
-TEST_F(GbkText, EngineTextsBecomeLocalBytes)
+TEST_F(GbkText, EveryCharacterGbkHoldsKeepsItsBytes)
 {
     const ConversionCase cases[] = {
         {"ASCII", "Hello, world", "Hello, world"},
         {"empty", "", ""},
         {"Chinese", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
         {"Chinese and ASCII", "a\xE4\xB8\xAD" "b", "a\xD6\xD0" "b"},
-        // A character GBK lacks turns the whole text into the fallback form.
-        {"Thai letter", "a\xE4\xB8\xAD\xE0\xB8\x81" "b", "a??b"},
+        // Hi中ก: only the Thai letter, which GBK lacks, becomes "?".
+        {"Thai letter beside Chinese", "Hi\xE4\xB8\xAD\xE0\xB8\x81", "Hi\xD6\xD0?"},
         {"surrogate pair is one character", "x\xF0\x9F\x98\x80y", "x?y"},
-        {"Chinese beside an emoji", "\xE4\xB8\xAD\xF0\x9F\x98\x80", "??"},
+        {"Chinese beside an emoji", "\xE4\xB8\xAD\xF0\x9F\x98\x80", "\xD6\xD0?"},
         {"invalid UTF-8 byte", "a\xFF" "b", "a?b"},
+        {"invalid byte beside Chinese", "\xE4\xB8\xAD\xFF", "\xD6\xD0?"},
+        // 第 1章 with a no-break space, as Chinese manuals title their pages.
+        {"no-break space", "\xE7\xAC\xAC" "\xC2\xA0" "1\xE7\xAB\xA0", "\xB5\xDA 1\xD5\xC2"},
+        {"no-break space alone", "\xC2\xA0", " "},
+        // Latin letters GBK has (pinyin) keep theirs; one it only resembles
+        // is not swapped for a look-alike.
+        {"pinyin letter", "\xC3\xA9", "\xA8\xA6"},
+        {"letter GBK lacks", "\xC3\xA5", "?"},
     };
     for (const ConversionCase& conversion : cases)
         EXPECT_EQ(Utf8ToLocal(conversion.utf8), conversion.local) << conversion.name;
 }
 
-TEST_F(GbkText, FallbackKeepsAsciiAndReplacesEachCharacter)
+// The rule itself, with a code page that holds ASCII and, as two bytes,
+// the letters of the Greek block.
+bool EncodeAsciiAndGreek(const wchar_t* units, int count, std::string& local, void*)
 {
-    EXPECT_EQ(WideToAsciiFallback(L""), "");
-    EXPECT_EQ(WideToAsciiFallback(L"abc\x7F"), "abc\x7F");
-    EXPECT_EQ(WideToAsciiFallback(L"\x80"), "?");
-    EXPECT_EQ(WideToAsciiFallback(L"a\xD83D\xDE00" L"b"), "a?b");
-    EXPECT_EQ(WideToAsciiFallback(L"\xD83D"), "?");            // a lone high surrogate
-    EXPECT_EQ(WideToAsciiFallback(L"\xDE00\xD83D"), "??");     // the wrong way round
+    const unsigned unit = static_cast<unsigned>(units[0]);
+    if (count != 1)
+        return false;
+    if (unit < 0x80) {
+        local += static_cast<char>(unit);
+        return true;
+    }
+    if (unit >= 0x0391 && unit <= 0x03C9) {
+        local += '\xA6';
+        local += static_cast<char>(unit - 0x0391 + 0xA1);
+        return true;
+    }
+    local += "half";   // a failing encoder may have written something: it is dropped
+    return false;
+}
+
+TEST(LocalText, CharacterByCharacterRule)
+{
+    const struct {
+        const char* name;
+        std::wstring wide;
+        std::string local;
+    } cases[] = {
+        {"empty", L"", ""},
+        {"held characters", L"a\x0391z", "a\xA6\xA1z"},
+        {"each character lacked is one question mark", L"a\x4E2D\x0E01z", "a??z"},
+        {"a surrogate pair is one", L"a\xD83D\xDE00z", "a?z"},
+        {"a lone high surrogate", L"a\xD83D", "a?"},
+        {"a lone low surrogate", L"\xDE00z", "?z"},
+        {"surrogates the wrong way round", L"\xDE00\xD83D", "??"},
+        {"no-break space", L"1\x00A0\x0391", "1 \xA6\xA1"},
+    };
+    for (const auto& conversion : cases)
+        EXPECT_EQ(WideToLocalByCharacter(conversion.wide, EncodeAsciiAndGreek, nullptr), conversion.local)
+            << conversion.name;
+}
+
+TEST(LocalText, CodePageOfALocaleName)
+{
+    const struct {
+        const char* name;
+        unsigned codePage;
+    } cases[] = {
+        {"Chinese (Simplified)_China.936", 936},
+        {"Chinese (Simplified)_People's Republic of China.936", 936},
+        {"English_United States.1252", 1252},
+        {"English_United States.utf8", 65001},
+        {"en_US.UTF-8", 65001},
+        {"C", 0},
+        {"", 0},
+        {"Japanese_Japan.", 0},
+        {"odd.93x", 0},
+        {"huge.4294967297", 0},
+    };
+    for (const auto& locale : cases)
+        EXPECT_EQ(CodePageOfLocaleName(locale.name), locale.codePage) << locale.name;
+    EXPECT_EQ(CodePageOfLocaleName(nullptr), 0u);
+}
+
+// Both ways in the locale's code page, also where it is not the system's:
+// an address read from the engine and sent back is the same address.
+TEST_F(GbkText, AddressesRoundTripInTheLocalesCodePage)
+{
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, ".932"), nullptr) << "no Japanese locale in this runtime";
+    ASSERT_EQ(LocalCodePage(), 932u);
+    const char* address = "http://127.0.0.1/\xE6\x97\xA5\xE6\x9C\xAC/\xE4\xB8\xAD";   // 日本/中
+    const std::string local = Utf8ToLocal(address);
+    EXPECT_EQ(local, "http://127.0.0.1/\x93\xFA\x96\x7B/\x92\x86");
+    EXPECT_EQ(LocalToUtf8(local), address);
+    std::setlocale(LC_CTYPE, previous.c_str());
+    EXPECT_EQ(LocalCodePage(), 936u);
+    EXPECT_EQ(LocalToUtf8(Utf8ToLocal(address)), address);
 }
 
 TEST_F(GbkText, AccessorsReadTheEngineOnlyWhenReady)

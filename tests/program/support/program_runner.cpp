@@ -133,6 +133,9 @@ ProgramResult RunProgram(const ProgramRun& run)
     EXPECT_TRUE(CopyFileA((BinFolder() + "Pelitravion.exe").c_str(), program.c_str(), FALSE));
     CopyEngine(run.engine, programFolder);
     CopyEngine(run.plantedEngine, currentFolder);
+    std::string pathFolder = folder + "\\on path";
+    CreateDirectoryA(pathFolder.c_str(), nullptr);
+    CopyEngine(run.pathEngine, pathFolder);
 
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE outputRead = nullptr;
@@ -148,8 +151,13 @@ ProgramResult RunProgram(const ProgramRun& run)
     startup.hStdError = nullptr;
     std::string commandLine = "\"" + program + "\"" + (run.commandLineTail.empty() ? "" : " " + run.commandLineTail);
     PROCESS_INFORMATION started = {};
+    // The program inherits PATH with the folder in front.
+    char inheritedPath[32768] = {};
+    GetEnvironmentVariableA("PATH", inheritedPath, sizeof inheritedPath);
+    SetEnvironmentVariableA("PATH", (pathFolder + ";" + inheritedPath).c_str());
     BOOL created = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
                                   currentFolder.c_str(), &startup, &started);
+    SetEnvironmentVariableA("PATH", inheritedPath);
     CloseHandle(outputWrite);
     EXPECT_TRUE(created) << "could not start " << program << ": error " << GetLastError();
     if (!created) {
@@ -191,6 +199,7 @@ ProgramResult RunProgram(const ProgramRun& run)
 
     result.engineLog = ReadWholeFile(programFolder + "\\probe.log");
     result.plantedEngineLoaded = FileExists(currentFolder + "\\probe.log");
+    result.pathEngineLoaded = FileExists(pathFolder + "\\probe.log");
     return result;
 }
 

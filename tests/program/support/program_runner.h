@@ -26,6 +26,7 @@ struct RunningProgram {
 struct ProgramRun {
     std::string engine;           // probe build beside the program: "probe", "probe_decorated", "" for none
     std::string plantedEngine;    // probe build put in the current folder only
+    std::string pathEngine;       // probe build put in a folder first on the program's PATH
     std::string commandLineTail;  // text after the program's name
     bool withStandardOutput = true;
     DWORD deadlineMs = 30000;
@@ -40,6 +41,7 @@ struct ProgramResult {
     std::string output;           // standard output, byte for byte
     std::string engineLog;        // the probe's log beside the program
     bool plantedEngineLoaded = false;
+    bool pathEngineLoaded = false;
 };
 
 ProgramResult RunProgram(const ProgramRun& run);
