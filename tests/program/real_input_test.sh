@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real mouse and keyboard input through the X server reaches the engine:
 # a click on the toolbar's Add opens a tab, a click on a tab's "X" closes
-# it, an address typed into the address box and Enter load it, and the
+# it (the shown one too: the tab now in its place is shown), an address
+# typed into the address box and Enter load it, and the
 # program ends with status 0 through a click on the caption's close box,
 # through Alt+F4 and through a click on the toolbar's Close.
 #
@@ -49,6 +50,22 @@ add_close_type_and_close_box() {
     xs_click $place
 }
 
+# Three tabs by clicks on Add; a click on the "X" of the shown (last) tab
+# shows the tab now last, with its page; then Alt+F4.
+close_the_shown_tab() {
+    local tabs
+    for tabs in 1 2 3; do
+        click_toolbar_button 5103 && xs_wait_snap "^tabs count=$tabs selected=$((tabs - 1))\$" || return 1
+    done
+    local place
+    place=$(xs_close_button_of 2)
+    [ -n "$place" ] || { xs_fail "no close button at the third tab's place"; return 1; }
+    xs_click $place && xs_wait_snap '^tabs count=2 selected=1$' || return 1
+    printf '%s\n' "$xs_snapshot" | grep -q '^view number=2 .*visible=1' || xs_fail "the second tab's page does not show"
+    printf '%s\n' "$xs_snapshot" | grep -q '^view number=1 .*visible=1' && xs_fail "the first tab's page shows"
+    alt_f4
+}
+
 alt_f4() {
     xs_click $(xs_centre '^child id=1003 ') && xs_wait_focus && xdotool key alt+F4
 }
@@ -69,6 +86,7 @@ run_scenario() {
 }
 
 run_scenario add_close_type_and_close_box 1
+run_scenario close_the_shown_tab 2
 run_scenario alt_f4 0
 run_scenario toolbar_close 0
 xs_finish

@@ -13,6 +13,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <clocale>
+
 #include <functional>
 
 namespace {
@@ -292,6 +295,33 @@ TEST(GoButton, ChineseAddressReachesTheEngineAsUtf8)
         const EngineCall& load = browser.engine().calls.back();
         EXPECT_EQ(load, EngineCall("wkeLoadURL", {101}, utf8));
         EXPECT_EQ(clsWKE.URLs[0], currentTab ? "" : typed);
+    }
+}
+
+// An address the engine reported, shown in the address box and loaded again
+// with GO, or asked for in a new window, reaches the engine as it came,
+// also where the locale's code page is not the system's.
+TEST(GoButton, AnAddressShownGoesBackToTheEngineAsItCame)
+{
+    const char address[] = "http://127.0.0.1/\xE6\x97\xA5\xE6\x9C\xAC?q=\xE4\xB8\xAD";   // 日本, 中
+    for (const char* locale : {"", ".932"}) {
+        SCOPED_TRACE(*locale ? locale : "the user's locale");
+        const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+        ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr);
+        Browser browser;
+        FakeEngine& engine = browser.engine();
+        ASSERT_EQ(browser.AddTab(101), 0);
+        engine.urls[101] = address;
+        engine.urlHandler(101, 0);
+        engine.calls.clear();
+        FRMBROWSER_GOBUTTON_BN_CLICKED();
+        EXPECT_CALLS(engine, {{"wkeIsLoadComplete", {101}}, {"wkeLoadURL", {101}, address}});
+
+        engine.viewsToCreate.push_back(102);
+        engine.calls.clear();
+        engine.createViewHandler(101, 0, 0, engine.MakeString(address));
+        EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), EngineCall("wkeLoadURL", {102}, address)), 1);
+        std::setlocale(LC_CTYPE, previous.c_str());
     }
 }
 
