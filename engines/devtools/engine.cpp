@@ -15,6 +15,7 @@
 #include "engines/devtools/frame_image.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/whole_file.h"
 
 #include <imm.h>
 #include <windowsx.h>
@@ -131,32 +132,6 @@ bool IsOurTargetLocked(const std::string& target)
 // ---------------------------------------------------------------------------
 // Chromium's process
 
-std::string ReadWholeFile(const std::string& path)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string text;
-    char chunk[4096];
-    DWORD count = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
-        text.append(chunk, count);
-    CloseHandle(file);
-    return text;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == text.size();
-}
-
 // Runs a shell command line without waiting for it; Wine gives no handle
 // worth waiting on.
 bool RunShell(const std::string& arguments)
@@ -196,7 +171,7 @@ bool StartChromium(Engine& engine)
     if (!MakeRunFolder(engine))
         return false;
     const std::string script = engine.runFolderWindows + "\\launch.sh";
-    if (!WriteWholeFile(script, devtools::ChromiumLaunchScript(engine.runFolder, 1200, 700)))
+    if (!devtools::WriteWholeFile(script, devtools::ChromiumLaunchScript(engine.runFolder, 1200, 700)))
         return false;
     if (!RunShell(engine.runFolder + "/launch.sh"))
         return false;
@@ -212,7 +187,7 @@ bool StartChromium(Engine& engine)
             GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
             return false;
         if (engine.chromiumPid == 0)
-            engine.chromiumPid = std::atoi(ReadWholeFile(folder + "\\pid").c_str());
+            engine.chromiumPid = std::atoi(devtools::ReadWholeFile(folder + "\\pid").c_str());
         if (!opened && GetFileAttributesA((folder + "\\pipes").c_str()) != INVALID_FILE_ATTRIBUTES) {
             if (!engine.client.Open(folder + "\\in", folder + "\\out"))
                 return false;
