@@ -10,12 +10,11 @@
 
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
-#include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/chromium_process.h"
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/frame_image.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
-#include "engines/devtools/whole_file.h"
 
 #include <imm.h>
 #include <windowsx.h>
@@ -34,7 +33,6 @@ namespace {
 const wchar_t kViewClass[] = L"PelitravionDevToolsView";
 constexpr UINT kNotesWaiting = WM_APP + 1;   // the view has notes to deliver
 constexpr UINT kFrameWaiting = WM_APP + 2;   // the view has a new frame to paint
-constexpr DWORD kStartDeadlineMs = 20000;
 constexpr DWORD kCommandDeadlineMs = 5000;
 constexpr int kScreencastQuality = 80;
 
@@ -84,9 +82,7 @@ struct Engine {
     bool started = false;
     bool usable = false;
     devtools::DevToolsClient client;
-    int chromiumPid = 0;
-    std::string runFolder;          // Unix path
-    std::string runFolderWindows;   // the same seen from Wine
+    std::unique_ptr<devtools::ChromiumProcess> chromium;
 
     std::mutex lock;                // guards views and every View's shared part
     std::map<WebView, View*> views;
@@ -127,92 +123,6 @@ bool IsOurTargetLocked(const std::string& target)
             return true;
     }
     return false;
-}
-
-// ---------------------------------------------------------------------------
-// Chromium's process
-
-// Runs a shell command line without waiting for it; Wine gives no handle
-// worth waiting on.
-bool RunShell(const std::string& arguments)
-{
-    std::string commandLine = "Z:\\bin\\sh " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    if (process.hProcess != nullptr)
-        CloseHandle(process.hProcess);
-    if (process.hThread != nullptr)
-        CloseHandle(process.hThread);
-    return true;
-}
-
-// A folder of this run's own under /tmp, named so no two processes share one.
-bool MakeRunFolder(Engine& engine)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = "pelitravion-devtools-w" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(GetTickCount() + attempt * 7919u);
-        std::string windows = "Z:\\tmp\\" + name;
-        if (CreateDirectoryA(windows.c_str(), nullptr)) {
-            engine.runFolder = "/tmp/" + name;
-            engine.runFolderWindows = windows;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool StartChromium(Engine& engine)
-{
-    if (!MakeRunFolder(engine))
-        return false;
-    const std::string script = engine.runFolderWindows + "\\launch.sh";
-    if (!devtools::WriteWholeFile(script, devtools::ChromiumLaunchScript(engine.runFolder, 1200, 700)))
-        return false;
-    if (!RunShell(engine.runFolder + "/launch.sh"))
-        return false;
-
-    // Our ends are opened once the pipes are there; Chromium's start goes on
-    // from there, and reading begins once it holds its ends. Every wait is
-    // bounded, and a start that fails says so, or takes its folder along.
-    const DWORD start = GetTickCount();
-    const std::string& folder = engine.runFolderWindows;
-    bool opened = false;
-    while (GetTickCount() - start < kStartDeadlineMs) {
-        if (GetFileAttributesA((folder + "\\failed").c_str()) != INVALID_FILE_ATTRIBUTES ||
-            GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return false;
-        if (engine.chromiumPid == 0)
-            engine.chromiumPid = std::atoi(devtools::ReadWholeFile(folder + "\\pid").c_str());
-        if (!opened && GetFileAttributesA((folder + "\\pipes").c_str()) != INVALID_FILE_ATTRIBUTES) {
-            if (!engine.client.Open(folder + "\\in", folder + "\\out"))
-                return false;
-            opened = true;
-        }
-        if (opened && GetFileAttributesA((folder + "\\connected").c_str()) != INVALID_FILE_ATTRIBUTES)
-            return true;
-        Sleep(10);
-    }
-    return false;
-}
-
-void StopChromium(Engine& engine)
-{
-    // A start that failed before Chromium has a folder all the same.
-    if (engine.chromiumPid > 0 || !engine.runFolder.empty()) {
-        // Handed to the shell whole, not written to a script: by now Chromium
-        // may have ended and its launch script removed the run folder, whose
-        // name anyone in /tmp could then take for a folder of their own.
-        std::string command = devtools::ChromiumStopCommand(engine.chromiumPid, engine.runFolder);
-        if (command.find('"') == std::string::npos)
-            RunShell("-c \"" + command + "\"");
-        engine.chromiumPid = 0;
-        engine.runFolder.clear();
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -741,16 +651,21 @@ void __cdecl wkeInit()
         return;
     engine.started = true;
     RegisterViewClass(engine.module);
-    if (StartChromium(engine)) {
-        engine.client.Start(ReceiveEvent);
-        // Chromium's first answer shows it is there to drive.
-        engine.usable = !engine.client
-                             .Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(), kStartDeadlineMs)
-                             .is_null();
+    engine.chromium = devtools::MakeShellChromium();
+    if (engine.chromium->Start()) {
+        const devtools::PipeEnds ends = engine.chromium->TakePipeEnds();
+        if (engine.client.Open(ends.commands, ends.answers)) {
+            engine.client.Start(ReceiveEvent);
+            // Chromium's first answer shows it is there to drive.
+            engine.usable = !engine.client
+                                 .Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(),
+                                       devtools::kStartDeadlineMs)
+                                 .is_null();
+        }
     }
     if (!engine.usable) {
         engine.client.Stop();
-        StopChromium(engine);
+        engine.chromium->Stop();
         return;
     }
     CloseStartPage(engine);
@@ -951,7 +866,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
             engine.client.Stop();
             UnregisterClassW(kViewClass, instance);
         }
-        StopChromium(engine);
+        if (engine.chromium)
+            engine.chromium->Stop();
     }
     return TRUE;
 }
