@@ -1,129 +1,23 @@
-// The engine library "node" on Chromium. One headless Chromium per process,
-// one DevTools connection to it; each web view is a page target with a
-// session of its own and a window of ours that shows the page's screencast
-// and passes input back. Chromium's events arrive on the connection's reader
-// thread; everything the browser hears of them is handed to the view's
-// window and delivered from its window procedure, on the browser's thread.
-#include "engines/devtools/devtools_client.h"
-
-#include "engine/wke_api.h"
+// Chromium's events, the view windows, history and the entry points.
+#include "engines/devtools/engine_state.h"
 
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
-#include "engines/devtools/chromium_process.h"
-#include "engines/devtools/cursor_shape.h"
-#include "engines/devtools/frame_image.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
 
 #include <imm.h>
 #include <windowsx.h>
 
-#include <atomic>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
-
 using nlohmann::json;
 
+namespace devtools {
 namespace {
 
 const wchar_t kViewClass[] = L"PelitravionDevToolsView";
-constexpr UINT kNotesWaiting = WM_APP + 1;   // the view has notes to deliver
-constexpr UINT kFrameWaiting = WM_APP + 2;   // the view has a new frame to paint
-constexpr DWORD kCommandDeadlineMs = 5000;
 constexpr int kScreencastQuality = 80;
 
-struct Note {
-    enum Kind { kTitle, kAddress, kNewWindow } kind;
-    std::string text;
-};
-
-struct View {
-    WebView handle = 0;
-    HWND window = nullptr;
-    std::string target;
-    std::string session;
-
-    // The browser's thread only.
-    std::string address;
-    std::string title;
-    std::string lastString;   // what the last EngineString handed out points at
-    WkeTitleChangedHandler onTitle = nullptr;
-    std::uint32_t titleParam = 0;
-    WkeURLChangedHandler onAddress = nullptr;
-    std::uint32_t addressParam = 0;
-    WkeCreateViewHandler onCreateView = nullptr;
-    std::uint32_t createViewParam = 0;
-    bool casting = false;
-    int castWidth = 0;
-    int castHeight = 0;
-    double scale = 1.0;   // screen pixels a CSS pixel of the page
-    std::uint16_t pendingUnit = 0;
-    bool composing = false;   // the page shows a composition of the input method
-    std::shared_ptr<devtools::FrameImage> shown;
-    devtools::SystemCursor cursor = devtools::SystemCursor::kArrow;
-
-    // Shared with the reader thread, under Engine::lock.
-    std::vector<Note> notes;
-    bool notesPosted = false;
-    // Only the newest cursor counts, however often the page reports one.
-    devtools::SystemCursor reportedCursor = devtools::SystemCursor::kArrow;
-    bool cursorReported = false;
-    std::shared_ptr<devtools::FrameImage> newest;
-    bool framePosted = false;
-    std::atomic<bool> loading{false};
-};
-
-struct Engine {
-    HMODULE module = nullptr;
-    bool started = false;
-    bool usable = false;
-    devtools::DevToolsClient client;
-    std::unique_ptr<devtools::ChromiumProcess> chromium;
-
-    std::mutex lock;                // guards views and every View's shared part
-    std::map<WebView, View*> views;
-    WebView lastView = 0;
-};
-
-// Never destroyed: the library's static destructors run after its detach,
-// when the reader thread may still have been parked on the engine.
-Engine& TheEngine()
-{
-    static Engine* engine = new Engine;
-    return *engine;
-}
-
 const char kEmpty[] = "";
-
-View* FindView(WebView handle)
-{
-    Engine& engine = TheEngine();
-    std::lock_guard<std::mutex> hold(engine.lock);
-    auto found = engine.views.find(handle);
-    return found == engine.views.end() ? nullptr : found->second;
-}
-
-View* FindViewBySessionLocked(const std::string& session)
-{
-    for (auto& entry : TheEngine().views) {
-        if (entry.second->session == session)
-            return entry.second;
-    }
-    return nullptr;
-}
-
-bool IsOurTargetLocked(const std::string& target)
-{
-    for (auto& entry : TheEngine().views) {
-        if (entry.second->target == target)
-            return true;
-    }
-    return false;
-}
 
 // ---------------------------------------------------------------------------
 // Events from Chromium, on the reader thread
@@ -641,6 +535,9 @@ void CloseStartPage(Engine& engine)
 }
 
 }  // namespace
+}  // namespace devtools
+
+using namespace devtools;
 
 extern "C" {
 
