@@ -1,8 +1,8 @@
-// Chromium's events, the view windows, history and the entry points.
+// The view windows, history and the entry points.
 #include "engines/devtools/engine_state.h"
 
-#include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
+#include "engines/devtools/event_routing.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
 
@@ -18,97 +18,6 @@ const wchar_t kViewClass[] = L"PelitravionDevToolsView";
 constexpr int kScreencastQuality = 80;
 
 const char kEmpty[] = "";
-
-// ---------------------------------------------------------------------------
-// Events from Chromium, on the reader thread
-
-void PostNotesWaitingLocked(View& view)
-{
-    if (!view.notesPosted) {
-        view.notesPosted = true;
-        PostMessageW(view.window, kNotesWaiting, 0, 0);
-    }
-}
-
-void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
-{
-    view.notes.push_back({kind, text});
-    PostNotesWaitingLocked(view);
-}
-
-void ReceiveFrame(const devtools::CdpEvent& event)
-{
-    Engine& engine = TheEngine();
-    // Acknowledged first, so Chromium draws the next frame while we decode.
-    engine.client.Post("Page.screencastFrameAck", {{"sessionId", event.number}}, event.session);
-    std::string encoded;
-    auto image = std::make_shared<devtools::FrameImage>();
-    if (!devtools::Base64Decode(event.text, encoded) || !devtools::DecodeFrameImage(encoded, *image))
-        return;
-    std::lock_guard<std::mutex> hold(engine.lock);
-    View* view = FindViewBySessionLocked(event.session);
-    if (view == nullptr)
-        return;
-    view->newest = std::move(image);   // the newest frame wins
-    if (!view->framePosted) {
-        view->framePosted = true;
-        PostMessageW(view->window, kFrameWaiting, 0, 0);
-    }
-}
-
-void ReceiveEvent(const json& message)
-{
-    Engine& engine = TheEngine();
-    devtools::CdpEvent event = devtools::ClassifyMessage(message);
-    switch (event.kind) {
-    case devtools::CdpEvent::kScreencastFrame:
-        ReceiveFrame(event);
-        return;
-    case devtools::CdpEvent::kPageCreated: {
-        // A page one of ours opened: the browser shows the address in a
-        // view of its own, so Chromium's popup goes at once.
-        bool ours;
-        {
-            std::lock_guard<std::mutex> hold(engine.lock);
-            ours = !event.opener.empty() && IsOurTargetLocked(event.opener);
-        }
-        if (ours)
-            engine.client.Post("Target.closeTarget", {{"targetId", event.target}}, std::string());
-        return;
-    }
-    default:
-        break;
-    }
-
-    std::lock_guard<std::mutex> hold(engine.lock);
-    View* view = FindViewBySessionLocked(event.session);
-    if (view == nullptr)
-        return;
-    switch (event.kind) {
-    case devtools::CdpEvent::kTitle:
-        PostNoteLocked(*view, Note::kTitle, event.text);
-        break;
-    case devtools::CdpEvent::kCursor:
-        view->reportedCursor = devtools::CursorForCss(event.text);
-        view->cursorReported = true;
-        PostNotesWaitingLocked(*view);
-        break;
-    case devtools::CdpEvent::kAddress:
-        if (event.target.empty() || event.target == view->target)
-            PostNoteLocked(*view, Note::kAddress, event.text);
-        break;
-    case devtools::CdpEvent::kLoadStarted:
-    case devtools::CdpEvent::kLoadStopped:
-        if (event.target == view->target)
-            view->loading = event.kind == devtools::CdpEvent::kLoadStarted;
-        break;
-    case devtools::CdpEvent::kWindowRequested:
-        PostNoteLocked(*view, Note::kNewWindow, event.text);
-        break;
-    default:
-        break;
-    }
-}
 
 // ---------------------------------------------------------------------------
 // The view's window, on the browser's thread
