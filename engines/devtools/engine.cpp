@@ -1,8 +1,9 @@
-// The view windows, history and the entry points.
+// The view windows and the entry points.
 #include "engines/devtools/engine_state.h"
 
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/event_routing.h"
+#include "engines/devtools/history.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
 
@@ -400,49 +401,6 @@ void RegisterViewClass(HMODULE module)
     RegisterClassW(&viewClass);
 }
 
-json HistoryOf(const View& view)
-{
-    return TheEngine().client.Call("Page.getNavigationHistory", json::object(), view.session, kCommandDeadlineMs);
-}
-
-// The history entry step places away from the current one, or null.
-json HistoryEntry(const View& view, int step)
-{
-    json history = HistoryOf(view);
-    if (!history.is_object() || !history["currentIndex"].is_number_integer() || !history["entries"].is_array())
-        return json();
-    const int index = history["currentIndex"].get<int>() + step;
-    if (index < 0 || index >= static_cast<int>(history["entries"].size()))
-        return json();
-    return history["entries"][index];
-}
-
-void GoToHistoryEntry(WebView handle, int step)
-{
-    View* view = FindView(handle);
-    if (view == nullptr)
-        return;
-    json entry = HistoryEntry(*view, step);
-    if (entry.is_object() && entry["id"].is_number_integer()) {
-        view->loading = true;
-        TheEngine().client.Post("Page.navigateToHistoryEntry", {{"entryId", entry["id"]}}, view->session);
-    }
-}
-
-// Chromium opens a blank page of its own at start; no view shows it, and its
-// renderer would hold some 40 MB for the browser's whole run.
-void CloseStartPage(Engine& engine)
-{
-    json targets = engine.client.Call("Target.getTargets", json::object(), std::string(), kCommandDeadlineMs);
-    if (!targets.is_object() || !targets["targetInfos"].is_array())
-        return;
-    for (const json& target : targets["targetInfos"]) {
-        if (target.is_object() && target.contains("type") && target["type"] == "page" &&
-            target.contains("targetId") && target["targetId"].is_string())
-            engine.client.Post("Target.closeTarget", {{"targetId", target["targetId"]}}, std::string());
-    }
-}
-
 }  // namespace
 }  // namespace devtools
 
@@ -602,13 +560,13 @@ WkeBool __cdecl wkeIsLoadComplete(WebView handle)
 WkeBool __cdecl wkeCanGoBack(WebView handle)
 {
     View* view = FindView(handle);
-    return view != nullptr && HistoryEntry(*view, -1).is_object();
+    return view != nullptr && HasHistoryEntry(*view, -1);
 }
 
 WkeBool __cdecl wkeCanGoForward(WebView handle)
 {
     View* view = FindView(handle);
-    return view != nullptr && HistoryEntry(*view, +1).is_object();
+    return view != nullptr && HasHistoryEntry(*view, +1);
 }
 
 void __cdecl wkeStopLoading(WebView handle)
@@ -627,8 +585,17 @@ void __cdecl wkeReload(WebView handle)
     }
 }
 
-void __cdecl wkeGoBack(WebView handle) { GoToHistoryEntry(handle, -1); }
-void __cdecl wkeGoForward(WebView handle) { GoToHistoryEntry(handle, +1); }
+void __cdecl wkeGoBack(WebView handle)
+{
+    if (View* view = FindView(handle))
+        GoToHistoryEntry(*view, -1);
+}
+
+void __cdecl wkeGoForward(WebView handle)
+{
+    if (View* view = FindView(handle))
+        GoToHistoryEntry(*view, +1);
+}
 
 void __cdecl wkeOnTitleChanged(WebView handle, WkeTitleChangedHandler handler, std::uint32_t param)
 {
