@@ -56,12 +56,13 @@ void ShowComposition(View& view, const std::u16string& text, long cursor)
 
 }  // namespace
 
-void OnMouseMove(View& view, WPARAM keys, LPARAM position)
+LRESULT OnMouseMove(View& view, WPARAM keys, LPARAM position)
 {
     SendMouse(view, "mouseMoved", position, "none", ButtonBits(static_cast<unsigned>(keys)), 0, CurrentModifiers());
+    return 0;
 }
 
-void OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position)
+LRESULT OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position)
 {
     const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
     const char* button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)   ? "left"
@@ -75,9 +76,10 @@ void OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position)
     }
     SendMouse(view, pressed ? "mousePressed" : "mouseReleased", position, button,
               ButtonBits(static_cast<unsigned>(keys)), 1, CurrentModifiers());
+    return 0;
 }
 
-void OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
+LRESULT OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
 {
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(view.window, &point);
@@ -87,9 +89,10 @@ void OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
                    {"deltaX", 0},
                    {"deltaY", -GET_WHEEL_DELTA_WPARAM(wParam)}, {"modifiers", CurrentModifiers()}};
     TheEngine().client.Post("Input.dispatchMouseEvent", params, view.session);
+    return 0;
 }
 
-void OnKey(View& view, bool pressed, WPARAM virtualKey)
+LRESULT OnKey(View& view, bool pressed, WPARAM virtualKey)
 {
     json params = {{"type", pressed ? "rawKeyDown" : "keyUp"},
                    {"windowsVirtualKeyCode", static_cast<int>(virtualKey)},
@@ -101,23 +104,30 @@ void OnKey(View& view, bool pressed, WPARAM virtualKey)
         params["code"] = name.code;
     }
     TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
+    return 0;
 }
 
-// Characters, typed or from the input method, arrive here as UTF-16 units.
-void OnCharacter(View& view, WPARAM unit, bool fromInputMethod)
+LRESULT OnCharacter(View& view, WPARAM unit, bool fromInputMethod)
 {
     std::string text = Utf8FromUnit(static_cast<std::uint16_t>(unit), view.pendingUnit);
-    if (text.empty())
-        return;
     // Control characters other than Enter come with their key-down already.
-    if (static_cast<unsigned char>(text[0]) < 0x20 && text != "\r")
-        return;
+    if (text.empty() || (static_cast<unsigned char>(text[0]) < 0x20 && text != "\r"))
+        return 0;
     if (fromInputMethod) {
         TheEngine().client.Post("Input.insertText", {{"text", text}}, view.session);
-        return;
+        return 0;
     }
     json params = {{"type", "char"}, {"text", text}, {"unmodifiedText", text}, {"modifiers", CurrentModifiers()}};
     TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
+    return 0;
+}
+
+// The page draws the composition itself: the input method's own
+// composition window stays hidden.
+LRESULT OnImeSetContext(View& view, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(view.window, WM_IME_SETCONTEXT, wParam,
+                          lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
 }
 
 // The page shows the string being composed and takes the result string as

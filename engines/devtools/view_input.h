@@ -7,12 +7,16 @@
 
 namespace devtools {
 
-void OnMouseMove(View& view, WPARAM keys, LPARAM position);
+// The handlers of the view window's input messages; each answers what its
+// message's window procedure returns.
+LRESULT OnMouseMove(View& view, WPARAM keys, LPARAM position);
 // Any of the three buttons pressed or released.
-void OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position);
-void OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam);
-void OnKey(View& view, bool pressed, WPARAM virtualKey);
-void OnCharacter(View& view, WPARAM unit, bool fromInputMethod);
+LRESULT OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position);
+LRESULT OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam);
+LRESULT OnKey(View& view, bool pressed, WPARAM virtualKey);
+// A UTF-16 unit typed (WM_CHAR) or from the input method (WM_IME_CHAR).
+LRESULT OnCharacter(View& view, WPARAM unit, bool fromInputMethod);
+LRESULT OnImeSetContext(View& view, WPARAM wParam, LPARAM lParam);
 LRESULT OnImeComposition(View& view, WPARAM wParam, LPARAM lParam);
 LRESULT OnImeEndComposition(View& view, WPARAM wParam, LPARAM lParam);
 

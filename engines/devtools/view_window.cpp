@@ -3,8 +3,6 @@
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/view_input.h"
 
-#include <imm.h>
-
 using nlohmann::json;
 
 namespace devtools {
@@ -37,7 +35,7 @@ void ShowPageCursor(View& view, SystemCursor cursor)
         SetCursor(SystemCursorHandle(cursor));
 }
 
-void DeliverNotes(View& view)
+LRESULT DeliverNotes(View& view)
 {
     std::vector<Note> notes;
     bool cursorReported;
@@ -56,7 +54,7 @@ void DeliverNotes(View& view)
     for (const Note& note : notes) {
         // A handler may close this very view; nothing of it is touched then.
         if (FindView(handle) != &view)
-            return;
+            return 0;
         if (note.kind == Note::kTitle) {
             if (note.text == view.title)
                 continue;
@@ -73,6 +71,7 @@ void DeliverNotes(View& view)
             view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
         }
     }
+    return 0;
 }
 
 // The display's DPI, read once: the process is DPI-aware, so the view
@@ -158,7 +157,7 @@ void PaintFrame(View& view, HDC dc, const RECT& client)
     }
 }
 
-void TakeNewestFrame(View& view)
+LRESULT TakeNewestFrame(View& view)
 {
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
@@ -168,9 +167,10 @@ void TakeNewestFrame(View& view)
         view.framePosted = false;
     }
     InvalidateRect(view.window, nullptr, FALSE);
+    return 0;
 }
 
-void OnPaint(View& view)
+LRESULT OnPaint(View& view)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(view.window, &paint);
@@ -178,6 +178,40 @@ void OnPaint(View& view)
     GetClientRect(view.window, &client);
     PaintFrame(view, dc, client);
     EndPaint(view.window, &paint);
+    return 0;
+}
+
+LRESULT OnPrintClient(View& view, HDC dc)
+{
+    RECT client = {};
+    GetClientRect(view.window, &client);
+    PaintFrame(view, dc, client);
+    return 0;
+}
+
+// Frames are asked for only while the window shows.
+LRESULT OnSize(View& view, WPARAM, LPARAM lParam)
+{
+    if (IsWindowVisible(view.window))
+        StartScreencast(view, LOWORD(lParam), HIWORD(lParam));
+    return 0;
+}
+
+LRESULT OnShowWindow(View& view, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam)
+        BecameVisible(view);
+    else
+        StopScreencast(view);
+    return DefWindowProcW(view.window, WM_SHOWWINDOW, wParam, lParam);
+}
+
+LRESULT OnSetCursor(View& view, WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(lParam) != HTCLIENT)
+        return DefWindowProcW(view.window, WM_SETCURSOR, wParam, lParam);
+    SetCursor(SystemCursorHandle(view.cursor));
+    return TRUE;
 }
 
 LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -186,50 +220,30 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (view == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
-    case kNotesWaiting:   DeliverNotes(*view); return 0;
-    case kFrameWaiting:   TakeNewestFrame(*view); return 0;
-    case WM_PAINT:        OnPaint(*view); return 0;
-    case WM_PRINTCLIENT: {
-        RECT client = {};
-        GetClientRect(window, &client);
-        PaintFrame(*view, reinterpret_cast<HDC>(wParam), client);
-        return 0;
-    }
-    case WM_ERASEBKGND:   return 1;
-    case WM_SIZE:
-        if (IsWindowVisible(window))
-            StartScreencast(*view, LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_SHOWWINDOW:
-        if (wParam)
-            BecameVisible(*view);
-        else
-            StopScreencast(*view);
-        break;
-    case WM_MOUSEMOVE:    OnMouseMove(*view, wParam, lParam); return 0;
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP:
-        OnMouseButton(*view, message, wParam, lParam);
-        return 0;
-    case WM_MOUSEWHEEL:   OnMouseWheel(*view, wParam, lParam); return 0;
-    case WM_KEYDOWN:      OnKey(*view, true, wParam); return 0;
-    case WM_KEYUP:        OnKey(*view, false, wParam); return 0;
-    case WM_CHAR:         OnCharacter(*view, wParam, false); return 0;
-    case WM_IME_CHAR:     OnCharacter(*view, wParam, true); return 0;
-    // The page draws the composition itself: the input method's own
-    // composition window stays hidden.
-    case WM_IME_SETCONTEXT:
-        return DefWindowProcW(window, message, wParam, lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
-    case WM_IME_STARTCOMPOSITION: return 0;
+    case kNotesWaiting:           return DeliverNotes(*view);
+    case kFrameWaiting:           return TakeNewestFrame(*view);
+    case WM_PAINT:                return OnPaint(*view);
+    case WM_PRINTCLIENT:          return OnPrintClient(*view, reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND:           return 1;   // painting covers every pixel
+    case WM_SIZE:                 return OnSize(*view, wParam, lParam);
+    case WM_SHOWWINDOW:           return OnShowWindow(*view, wParam, lParam);
+    case WM_SETCURSOR:            return OnSetCursor(*view, wParam, lParam);
+    case WM_MOUSEMOVE:            return OnMouseMove(*view, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:            return OnMouseButton(*view, message, wParam, lParam);
+    case WM_MOUSEWHEEL:           return OnMouseWheel(*view, wParam, lParam);
+    case WM_KEYDOWN:              return OnKey(*view, true, wParam);
+    case WM_KEYUP:                return OnKey(*view, false, wParam);
+    case WM_CHAR:                 return OnCharacter(*view, wParam, false);
+    case WM_IME_CHAR:             return OnCharacter(*view, wParam, true);
+    case WM_IME_SETCONTEXT:       return OnImeSetContext(*view, wParam, lParam);
+    case WM_IME_STARTCOMPOSITION: return 0;   // the page shows the composition
     case WM_IME_COMPOSITION:      return OnImeComposition(*view, wParam, lParam);
     case WM_IME_ENDCOMPOSITION:   return OnImeEndComposition(*view, wParam, lParam);
-    case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-            SetCursor(SystemCursorHandle(view->cursor));
-            return TRUE;
-        }
-        break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
