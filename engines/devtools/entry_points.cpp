@@ -1,23 +1,56 @@
-// The engine library's entry points and its DllMain.
-#include "engines/devtools/engine_state.h"
-
+// The engine library's entry points, as the browser calls them on its
+// thread, and its DllMain.
 #include "engines/devtools/cdp_events.h"
+#include "engines/devtools/engine_state.h"
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/history.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/view_window.h"
 
 using nlohmann::json;
+using namespace devtools;
 
-namespace devtools {
 namespace {
 
 const char kEmpty[] = "";
 
-}  // namespace
-}  // namespace devtools
+// Chromium started and connected; true once it answers.
+bool StartChromium(Engine& engine)
+{
+    engine.chromium = MakeShellChromium();
+    if (!engine.chromium->Start())
+        return false;
+    const PipeEnds ends = engine.chromium->TakePipeEnds();
+    if (!engine.client.Open(ends.commands, ends.answers))
+        return false;
+    engine.client.Start(ReceiveEvent);
+    // Chromium's first answer shows it is there to drive.
+    return !engine.client.Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(), kStartDeadlineMs)
+                .is_null();
+}
 
-using namespace devtools;
+// One session's commands are carried out in order: all of this is in
+// place before the first address the browser loads.
+void PreparePage(Engine& engine, View& view, int width, int height)
+{
+    const std::string& session = view.session;
+    engine.client.Post("Page.enable", json::object(), session);
+    // Binding calls are reported only with the Runtime domain on.
+    engine.client.Post("Runtime.enable", json::object(), session);
+    // The script and its bindings live in a world of their own in each
+    // document: the page's scripts, and those of its frames, cannot reach
+    // them to report a title or a cursor of their choosing.
+    for (const char* binding : {kTitleBindingName, kCursorBindingName})
+        engine.client.Post("Runtime.addBinding",
+                           {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
+                           session);
+    engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
+                       {{"source", std::string(kPageScript)}, {"worldName", std::string(kPageScriptWorld)}}, session);
+    engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
+    engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, width, height), session);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -28,18 +61,7 @@ void __cdecl wkeInit()
         return;
     engine.started = true;
     RegisterViewClass(engine.module);
-    engine.chromium = devtools::MakeShellChromium();
-    if (engine.chromium->Start()) {
-        const devtools::PipeEnds ends = engine.chromium->TakePipeEnds();
-        if (engine.client.Open(ends.commands, ends.answers)) {
-            engine.client.Start(ReceiveEvent);
-            // Chromium's first answer shows it is there to drive.
-            engine.usable = !engine.client
-                                 .Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(),
-                                       devtools::kStartDeadlineMs)
-                                 .is_null();
-        }
-    }
+    engine.usable = StartChromium(engine);
     if (!engine.usable) {
         engine.client.Stop();
         engine.chromium->Stop();
@@ -83,24 +105,7 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
     }
     SetWindowLongPtrW(view->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
 
-    // One session's commands are carried out in order: all of this is in
-    // place before the first address the browser loads.
-    const std::string& session = view->session;
-    engine.client.Post("Page.enable", json::object(), session);
-    // Binding calls are reported only with the Runtime domain on.
-    engine.client.Post("Runtime.enable", json::object(), session);
-    // The script and its bindings live in a world of their own in each
-    // document: the page's scripts, and those of its frames, cannot reach
-    // them to report a title or a cursor of their choosing.
-    for (const char* binding : {devtools::kTitleBindingName, devtools::kCursorBindingName})
-        engine.client.Post("Runtime.addBinding",
-                           {{"name", std::string(binding)}, {"executionContextName", std::string(devtools::kPageScriptWorld)}},
-                           session);
-    engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
-                       {{"source", std::string(devtools::kPageScript)}, {"worldName", std::string(devtools::kPageScriptWorld)}},
-                       session);
-    engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
-    engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(*view, width, height), session);
+    PreparePage(engine, *view, width, height);
     return view->handle;
 }
 
@@ -136,7 +141,7 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
     if (view == nullptr || url == nullptr)
         return;
     view->loading = true;
-    TheEngine().client.Post("Page.navigate", {{"url", devtools::NavigableAddress(url)}}, view->session);
+    TheEngine().client.Post("Page.navigate", {{"url", NavigableAddress(url)}}, view->session);
 }
 
 void __cdecl wkeShowWindow(WebView handle, std::int32_t show)
