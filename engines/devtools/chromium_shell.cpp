@@ -107,7 +107,8 @@ bool ShellChromium::Start()
 {
     if (!MakeRunFolder())
         return false;
-    if (!WriteWholeFile(runFolderWindows_ + "\\launch.sh", ChromiumLaunchScript(runFolder_, kWindowWidth, kWindowHeight)))
+    const std::string script = ChromiumLaunchScript(runFolder_, kWindowWidth, kWindowHeight);
+    if (!WriteWholeFile(runFolderWindows_ + "\\launch.sh", script))
         return false;
     if (!RunShell(runFolder_ + "/launch.sh"))
         return false;
