@@ -1,5 +1,5 @@
 // What a message from Chromium means for our views, decided from the
-// message alone: the network thread routes it by the result.
+// message alone: the reader thread routes it by the result.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -8,16 +8,17 @@
 
 namespace devtools {
 
-// The bindings the page script calls: Runtime.addBinding gives every page
-// a function of each name whose calls come back as Runtime.bindingCalled.
+// The bindings the page script calls: Runtime.addBinding gives the page
+// script's world a function of each name whose calls come back as
+// Runtime.bindingCalled.
 extern const char kTitleBindingName[];
 extern const char kCursorBindingName[];
+// The isolated world the page script and its bindings live in.
+extern const char kPageScriptWorld[];
 // Added to every new document of a view. Reports document.title once the
 // document is parsed, and again whenever it changes, by script or markup;
 // and the CSS cursor under the mouse whenever it changes, with "auto"
 // resolved as a browser shows it (text, link, or the default arrow).
-// The isolated world the page script and its bindings live in.
-extern const char kPageScriptWorld[];
 extern const char kPageScript[];
 
 struct CdpEvent {

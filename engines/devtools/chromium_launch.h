@@ -1,7 +1,6 @@
-// Starting and stopping the Chromium that renders our pages. It is a Unix
-// program started through /bin/sh; Wine hands back no usable handle or id
-// for it, so the shell script it runs reports through files in the run's
-// own folder.
+// The shell text that starts and stops Chromium as a Unix program (run by
+// chromium_shell.cpp). Wine hands back no usable handle or id for it, so
+// the script reports through files in the run's own folder.
 #pragma once
 
 #include <string>

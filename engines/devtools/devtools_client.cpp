@@ -13,24 +13,17 @@ constexpr std::size_t kReadChunk = 1024 * 1024;
 // none of a write for this long is not going to.
 constexpr DWORD kWriteDeadlineMs = 5000;
 
-HANDLE OpenPipeEnd(const std::string& path, DWORD access)
-{
-    return CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-}
-
 }  // namespace
 
-bool DevToolsClient::Open(const std::string& commandsPath, const std::string& answersPath)
+bool DevToolsClient::Open(HANDLE commands, HANDLE answers)
 {
-    // Chromium's side opens "in" first: ours in the same order.
-    toChromium_ = OpenPipeEnd(commandsPath, GENERIC_WRITE);
-    if (toChromium_ == INVALID_HANDLE_VALUE)
-        return false;
-    fromChromium_ = OpenPipeEnd(answersPath, GENERIC_READ);
+    toChromium_ = commands;
+    fromChromium_ = answers;
     writeDone_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     // Made here, not with the reader: Stop also cuts short a write in flight.
     readerStop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (fromChromium_ == INVALID_HANDLE_VALUE || writeDone_ == nullptr || readerStop_ == nullptr) {
+    if (toChromium_ == INVALID_HANDLE_VALUE || fromChromium_ == INVALID_HANDLE_VALUE || writeDone_ == nullptr ||
+        readerStop_ == nullptr) {
         Stop();
         return false;
     }

@@ -22,9 +22,10 @@ public:
     // Called on the reader thread for every message that is not an answer.
     using EventSink = std::function<void(const nlohmann::json& message)>;
 
-    // Opens our ends: the pipe Chromium reads commands from, then the one it
-    // writes to (paths as Wine sees them). Neither open waits for Chromium.
-    bool Open(const std::string& commandsPath, const std::string& answersPath);
+    // Takes our ends of the pipes, opened for overlapped I/O: the one
+    // Chromium reads commands from, and the one it writes to. They are the
+    // client's from here, closed by Stop, even when the open fails.
+    bool Open(HANDLE commands, HANDLE answers);
     // Starts reading; only once Chromium holds its ends, or the reader
     // would find the pipe from it without a writer and take that for its end.
     void Start(EventSink sink);

@@ -12,6 +12,7 @@
 // <browser MB>" lines, phase being "none", "open" or "closed".
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
+#include "engines/devtools/whole_file.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/support/main_window_search.h"
 
@@ -47,7 +48,7 @@ struct ProcessMemory {
 
 std::string ReadProcFile(int pid, const char* name)
 {
-    return ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\" + name);
+    return devtools::ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\" + name);
 }
 
 // The number after "field:" on its line of a /proc file, in kB; -1 when absent.

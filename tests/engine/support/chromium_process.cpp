@@ -1,7 +1,11 @@
 #include "tests/engine/support/chromium_process.h"
 
+#include "engines/devtools/whole_file.h"
+
 #include <cstdio>
 #include <cstdlib>
+
+using devtools::ReadWholeFile;
 
 std::string RunFolderOf(DWORD processId)
 {
@@ -21,15 +25,7 @@ std::string RunFolderOf(DWORD processId)
 
 int ChromiumPidIn(const std::string& runFolder)
 {
-    HANDLE file = CreateFileA((runFolder + "\\pid").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    char text[32] = {};
-    DWORD count = 0;
-    ReadFile(file, text, sizeof text - 1, &count, nullptr);
-    CloseHandle(file);
-    return std::atoi(text);
+    return std::atoi(ReadWholeFile(runFolder + "\\pid").c_str());
 }
 
 // A zombie counts as gone: it has ended and only waits to be reaped.
@@ -37,32 +33,9 @@ bool UnixProcessExists(int pid)
 {
     if (pid <= 0)
         return false;
-    std::string path = "Z:\\proc\\" + std::to_string(pid) + "\\stat";
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    char text[256] = {};
-    DWORD count = 0;
-    ReadFile(file, text, sizeof text - 1, &count, nullptr);
-    CloseHandle(file);
-    std::string stat(text, count);
+    const std::string stat = ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\stat");
     std::size_t name = stat.rfind(") ");
     return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z' && stat[name + 2] != 'X';
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string text;
-    char chunk[4096];
-    DWORD count = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
-        text.append(chunk, count);
-    CloseHandle(file);
-    return text;
 }
 
 std::vector<std::string> CommandLinesOfGroup(int group)

@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-// The whole of a file (a Unix one through drive Z: too), or "" when it
-// cannot be opened.
-std::string ReadWholeFile(const std::string& path);
-
 // The run folder (as seen from Wine) of the engine in process processId, or "".
 std::string RunFolderOf(DWORD processId);
 // Chromium's process id from the run folder, or 0.

@@ -1,7 +1,7 @@
 #include "tests/engine/support/x_input.h"
 
 #include "engines/devtools/chromium_launch.h"
-#include "tests/engine/support/chromium_process.h"
+#include "engines/devtools/whole_file.h"
 #include "tests/engine/support/waiting.h"
 
 #include <cstdlib>
@@ -9,17 +9,6 @@
 namespace {
 
 constexpr DWORD kStepDeadlineMs = 20000;
-
-bool WriteFileText(const std::string& path, const std::string& text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == text.size();
-}
 
 bool FileExists(const std::string& path)
 {
@@ -40,7 +29,6 @@ std::string UnixPathOf(const std::string& windowsPath)
     return path;
 }
 
-// text in single quotes for /bin/sh, whatever it holds.
 }  // namespace
 
 XInput::XInput(const std::string& folder) : folder_(folder)
@@ -75,7 +63,7 @@ XInputStep XInput::Run(const std::vector<std::string>& arguments, DWORD deadline
                                devtools::ShellQuoted(unixBase + ".out") + " 2> " + devtools::ShellQuoted(unixBase + ".err") + "\n"
                                "echo $? > " + devtools::ShellQuoted(unixBase + ".part") + " && mv " +
                                devtools::ShellQuoted(unixBase + ".part") + " " + devtools::ShellQuoted(unixBase + ".status") + "\n";
-    if (!WriteFileText(folder_ + name + ".sh", script)) {
+    if (!devtools::WriteWholeFile(folder_ + name + ".sh", script)) {
         lastFailure_ += ": its script could not be written";
         return step;
     }
@@ -95,12 +83,12 @@ XInputStep XInput::Run(const std::vector<std::string>& arguments, DWORD deadline
 
     const std::string statusFile = folder_ + name + ".status";
     step.finished = PumpUntil([&] { return FileExists(statusFile); }, deadlineMs);
-    step.output = ReadWholeFile(folder_ + name + ".out");
+    step.output = devtools::ReadWholeFile(folder_ + name + ".out");
     while (!step.output.empty() && (step.output.back() == '\n' || step.output.back() == '\r'))
         step.output.pop_back();
-    step.errors = ReadWholeFile(folder_ + name + ".err");
+    step.errors = devtools::ReadWholeFile(folder_ + name + ".err");
     if (step.finished)
-        step.status = std::atoi(ReadWholeFile(statusFile).c_str());
+        step.status = std::atoi(devtools::ReadWholeFile(statusFile).c_str());
     if (!step.finished)
         lastFailure_ += ": no status within the deadline";
     else if (step.status != 0)

@@ -1,0 +1,178 @@
+// Chromium started as a Unix program through /bin/sh. Wine hands back no
+// usable handle or id for it, so the launch script reports through files
+// in the run's own folder under /tmp (see chromium_launch.h), and the
+// folder's being there is how we know the script still runs.
+#include "engines/devtools/chromium_process.h"
+
+#include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/whole_file.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace devtools {
+
+namespace {
+
+// Headless Chromium's own window; each page is laid out at its view's size.
+constexpr int kWindowWidth = 1200;
+constexpr int kWindowHeight = 700;
+
+// Runs a shell command line without waiting for it; Wine gives no handle
+// worth waiting on.
+bool RunShell(const std::string& arguments)
+{
+    std::string commandLine = "Z:\\bin\\sh " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hProcess != nullptr)
+        CloseHandle(process.hProcess);
+    if (process.hThread != nullptr)
+        CloseHandle(process.hThread);
+    return true;
+}
+
+HANDLE OpenPipeEnd(const std::string& path, DWORD access)
+{
+    return CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+class ShellChromium : public ChromiumProcess {
+public:
+    bool Start() override;
+    PipeEnds TakePipeEnds() override;
+    bool IsAlive() const override;
+    void Stop() override;
+
+private:
+    bool MakeRunFolder();
+    bool Has(const char* name) const;
+    bool OpenEnds();
+    void CloseEnds();
+
+    int pid_ = 0;                      // Chromium's process group, once the script says
+    std::string runFolder_;            // Unix path
+    std::string runFolderWindows_;     // the same seen from Wine
+    PipeEnds ends_;
+};
+
+// A folder of this run's own under /tmp, named so no two processes share one.
+bool ShellChromium::MakeRunFolder()
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = "pelitravion-devtools-w" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(GetTickCount() + attempt * 7919u);
+        std::string windows = "Z:\\tmp\\" + name;
+        if (CreateDirectoryA(windows.c_str(), nullptr)) {
+            runFolder_ = "/tmp/" + name;
+            runFolderWindows_ = windows;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ShellChromium::Has(const char* name) const
+{
+    return GetFileAttributesA((runFolderWindows_ + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Chromium's side opens "in" first: ours in the same order. Neither open
+// waits for Chromium.
+bool ShellChromium::OpenEnds()
+{
+    ends_.commands = OpenPipeEnd(runFolderWindows_ + "\\in", GENERIC_WRITE);
+    if (ends_.commands != INVALID_HANDLE_VALUE)
+        ends_.answers = OpenPipeEnd(runFolderWindows_ + "\\out", GENERIC_READ);
+    if (ends_.answers != INVALID_HANDLE_VALUE)
+        return true;
+    CloseEnds();
+    return false;
+}
+
+void ShellChromium::CloseEnds()
+{
+    for (HANDLE* end : {&ends_.commands, &ends_.answers}) {
+        if (*end != INVALID_HANDLE_VALUE)
+            CloseHandle(*end);
+        *end = INVALID_HANDLE_VALUE;
+    }
+}
+
+bool ShellChromium::Start()
+{
+    if (!MakeRunFolder())
+        return false;
+    const std::string script = ChromiumLaunchScript(runFolder_, kWindowWidth, kWindowHeight);
+    if (!WriteWholeFile(runFolderWindows_ + "\\launch.sh", script))
+        return false;
+    if (!RunShell(runFolder_ + "/launch.sh"))
+        return false;
+
+    // Our ends are opened once the pipes are there; Chromium's start goes on
+    // from there, and reading begins once it holds its ends. Every wait is
+    // bounded, and a start that fails says so, or takes its folder along.
+    const DWORD start = GetTickCount();
+    bool opened = false;
+    while (GetTickCount() - start < kStartDeadlineMs) {
+        if (!IsAlive())
+            break;
+        if (pid_ == 0)
+            pid_ = std::atoi(ReadWholeFile(runFolderWindows_ + "\\pid").c_str());
+        if (!opened && Has("pipes")) {
+            if (!OpenEnds())
+                return false;
+            opened = true;
+        }
+        if (opened && Has("connected"))
+            return true;
+        Sleep(10);
+    }
+    CloseEnds();
+    return false;
+}
+
+PipeEnds ShellChromium::TakePipeEnds()
+{
+    PipeEnds taken = ends_;
+    ends_ = PipeEnds();
+    return taken;
+}
+
+// The script says "failed" when Chromium cannot start, and removes the
+// folder once Chromium has ended.
+bool ShellChromium::IsAlive() const
+{
+    return !runFolderWindows_.empty() && GetFileAttributesA(runFolderWindows_.c_str()) != INVALID_FILE_ATTRIBUTES &&
+           !Has("failed");
+}
+
+void ShellChromium::Stop()
+{
+    CloseEnds();
+    // A start that failed before Chromium has a folder all the same.
+    if (pid_ > 0 || !runFolder_.empty()) {
+        // Handed to the shell whole, not written to a script: by now Chromium
+        // may have ended and its launch script removed the run folder, whose
+        // name anyone in /tmp could then take for a folder of their own.
+        std::string command = ChromiumStopCommand(pid_, runFolder_);
+        if (command.find('"') == std::string::npos)
+            RunShell("-c \"" + command + "\"");
+        pid_ = 0;
+        runFolder_.clear();
+        runFolderWindows_.clear();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<ChromiumProcess> MakeShellChromium()
+{
+    return std::unique_ptr<ChromiumProcess>(new ShellChromium);
+}
+
+}  // namespace devtools

@@ -1,0 +1,100 @@
+// The engine library "node" on Chromium. One headless Chromium per process,
+// one DevTools connection to it; each web view is a page target with a
+// session of its own and a window of ours that shows the page's screencast
+// and passes input back. Chromium's events arrive on the connection's reader
+// thread; everything the browser hears of them is handed to the view's
+// window and delivered from its window procedure, on the browser's thread.
+//
+// What the engine holds: Chromium, the connection, and the views with what
+// each one shows and has heard.
+#pragma once
+
+#include "engine/wke_api.h"
+#include "engines/devtools/chromium_process.h"
+#include "engines/devtools/cursor_shape.h"
+#include "engines/devtools/devtools_client.h"
+#include "engines/devtools/frame_image.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace devtools {
+
+// Posted by the reader thread to a view's window, once until it is handled.
+constexpr UINT kNotesWaiting = WM_APP + 1;   // the view has notes to deliver
+constexpr UINT kFrameWaiting = WM_APP + 2;   // the view has a new frame to paint
+
+// How long the browser's thread waits for Chromium's answer to a command.
+constexpr DWORD kCommandDeadlineMs = 5000;
+
+// What the browser is to hear of a view, kept until the view's window
+// delivers it.
+struct Note {
+    enum Kind { kTitle, kAddress, kNewWindow } kind;
+    std::string text;
+};
+
+struct View {
+    WebView handle = 0;
+    HWND window = nullptr;
+    std::string target;
+    std::string session;
+
+    // The browser's thread only.
+    std::string address;
+    std::string title;
+    std::string lastString;   // what the last EngineString handed out points at
+    WkeTitleChangedHandler onTitle = nullptr;
+    std::uint32_t titleParam = 0;
+    WkeURLChangedHandler onAddress = nullptr;
+    std::uint32_t addressParam = 0;
+    WkeCreateViewHandler onCreateView = nullptr;
+    std::uint32_t createViewParam = 0;
+    bool casting = false;
+    int castWidth = 0;
+    int castHeight = 0;
+    double scale = 1.0;   // screen pixels a CSS pixel of the page
+    std::uint16_t pendingUnit = 0;
+    bool composing = false;   // the page shows a composition of the input method
+    std::shared_ptr<FrameImage> shown;
+    SystemCursor cursor = SystemCursor::kArrow;
+
+    // Shared with the reader thread, under Engine::lock.
+    std::vector<Note> notes;
+    bool notesPosted = false;
+    // Only the newest cursor counts, however often the page reports one.
+    SystemCursor reportedCursor = SystemCursor::kArrow;
+    bool cursorReported = false;
+    std::shared_ptr<FrameImage> newest;
+    bool framePosted = false;
+    // Set by both threads without the lock.
+    std::atomic<bool> loading{false};
+};
+
+struct Engine {
+    HMODULE module = nullptr;
+    bool started = false;
+    bool usable = false;
+    DevToolsClient client;
+    std::unique_ptr<ChromiumProcess> chromium;
+
+    std::mutex lock;                // guards views and every View's shared part
+    std::map<WebView, View*> views;
+    WebView lastView = 0;
+};
+
+Engine& TheEngine();
+
+// The view of a handle, or null for one that is not (or no longer) a view.
+View* FindView(WebView handle);
+// With Engine::lock held: the view of a session, or null.
+View* FindViewBySessionLocked(const std::string& session);
+// With Engine::lock held: whether target is the page of one of the views.
+bool IsOurTargetLocked(const std::string& target);
+
+}  // namespace devtools

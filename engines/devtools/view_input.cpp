@@ -1,0 +1,167 @@
+#include "engines/devtools/view_input.h"
+
+#include "engines/devtools/ime_composition.h"
+#include "engines/devtools/page_input.h"
+
+#include <imm.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+using nlohmann::json;
+
+namespace devtools {
+
+namespace {
+
+void SendMouse(View& view, const char* type, LPARAM position, const char* button, int buttons, int clicks,
+               int modifiers)
+{
+    json params = {{"type", type},
+                   {"x", PageCoordinate(GET_X_LPARAM(position), view.scale)},
+                   {"y", PageCoordinate(GET_Y_LPARAM(position), view.scale)},
+                   {"button", button},   {"buttons", buttons},          {"clickCount", clicks},
+                   {"modifiers", modifiers}};
+    TheEngine().client.Post("Input.dispatchMouseEvent", params, view.session);
+}
+
+int CurrentModifiers()
+{
+    return ModifierBits(GetKeyState(VK_MENU) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+}
+
+// One of the input method's strings; false when it cannot be read.
+bool ReadCompositionString(HIMC context, DWORD which, std::u16string& text)
+{
+    const LONG bytes = ImmGetCompositionStringW(context, which, nullptr, 0);
+    if (bytes < 0)
+        return false;
+    text.assign(static_cast<std::size_t>(bytes) / sizeof(char16_t), u'\0');
+    if (bytes == 0)
+        return true;
+    const LONG copied = ImmGetCompositionStringW(context, which, &text[0], static_cast<DWORD>(bytes));
+    if (copied < 0)
+        return false;
+    text.resize(std::min(text.size(), static_cast<std::size_t>(copied) / sizeof(char16_t)));
+    return true;
+}
+
+void ShowComposition(View& view, const std::u16string& text, long cursor)
+{
+    if (text.empty() && !view.composing)
+        return;
+    TheEngine().client.Post("Input.imeSetComposition", ImeCompositionParams(text, cursor), view.session);
+    view.composing = !text.empty();
+}
+
+}  // namespace
+
+LRESULT OnMouseMove(View& view, WPARAM keys, LPARAM position)
+{
+    SendMouse(view, "mouseMoved", position, "none", ButtonBits(static_cast<unsigned>(keys)), 0, CurrentModifiers());
+    return 0;
+}
+
+LRESULT OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position)
+{
+    const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    const char* button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)   ? "left"
+                         : (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) ? "right"
+                                                                                  : "middle";
+    if (pressed) {
+        SetFocus(view.window);
+        SetCapture(view.window);
+    } else if (keys == 0 || (keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) {
+        ReleaseCapture();
+    }
+    SendMouse(view, pressed ? "mousePressed" : "mouseReleased", position, button,
+              ButtonBits(static_cast<unsigned>(keys)), 1, CurrentModifiers());
+    return 0;
+}
+
+LRESULT OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
+{
+    POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(view.window, &point);
+    json params = {{"type", "mouseWheel"},
+                   {"x", PageCoordinate(point.x, view.scale)},
+                   {"y", PageCoordinate(point.y, view.scale)},
+                   {"deltaX", 0},
+                   {"deltaY", -GET_WHEEL_DELTA_WPARAM(wParam)}, {"modifiers", CurrentModifiers()}};
+    TheEngine().client.Post("Input.dispatchMouseEvent", params, view.session);
+    return 0;
+}
+
+LRESULT OnKey(View& view, bool pressed, WPARAM virtualKey)
+{
+    json params = {{"type", pressed ? "rawKeyDown" : "keyUp"},
+                   {"windowsVirtualKeyCode", static_cast<int>(virtualKey)},
+                   {"nativeVirtualKeyCode", static_cast<int>(virtualKey)},
+                   {"modifiers", CurrentModifiers()}};
+    KeyName name = KeyNameFor(static_cast<unsigned>(virtualKey));
+    if (name.key != nullptr) {
+        params["key"] = name.key;
+        params["code"] = name.code;
+    }
+    TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
+    return 0;
+}
+
+LRESULT OnCharacter(View& view, WPARAM unit, bool fromInputMethod)
+{
+    std::string text = Utf8FromUnit(static_cast<std::uint16_t>(unit), view.pendingUnit);
+    // Control characters other than Enter come with their key-down already.
+    if (text.empty() || (static_cast<unsigned char>(text[0]) < 0x20 && text != "\r"))
+        return 0;
+    if (fromInputMethod) {
+        TheEngine().client.Post("Input.insertText", {{"text", text}}, view.session);
+        return 0;
+    }
+    json params = {{"type", "char"}, {"text", text}, {"unmodifiedText", text}, {"modifiers", CurrentModifiers()}};
+    TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
+    return 0;
+}
+
+// The page draws the composition itself: the input method's own
+// composition window stays hidden.
+LRESULT OnImeSetContext(View& view, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(view.window, WM_IME_SETCONTEXT, wParam,
+                          lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
+}
+
+// The page shows the string being composed and takes the result string as
+// one insertion. A result read here is not handed on, so the system makes
+// no WM_IME_CHAR of it and it is inserted once; one that cannot be read
+// goes the system's way and arrives as WM_IME_CHAR.
+LRESULT OnImeComposition(View& view, WPARAM wParam, LPARAM lParam)
+{
+    HIMC context = ImmGetContext(view.window);
+    if (context == nullptr)
+        return DefWindowProcW(view.window, WM_IME_COMPOSITION, wParam, lParam);
+    bool resultTaken = (lParam & GCS_RESULTSTR) == 0;
+    std::u16string text;
+    if ((lParam & GCS_RESULTSTR) != 0 && ReadCompositionString(context, GCS_RESULTSTR, text)) {
+        resultTaken = true;
+        if (!text.empty()) {
+            TheEngine().client.Post("Input.insertText", {{"text", Utf8FromUtf16(text)}}, view.session);
+            view.composing = false;
+        }
+    }
+    if ((lParam & GCS_COMPSTR) != 0 && ReadCompositionString(context, GCS_COMPSTR, text)) {
+        const long cursor = (lParam & GCS_CURSORPOS) != 0 ? ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0)
+                                                          : -1;
+        ShowComposition(view, text, cursor);
+    }
+    ImmReleaseContext(view.window, context);
+    return resultTaken ? 0 : DefWindowProcW(view.window, WM_IME_COMPOSITION, wParam, lParam);
+}
+
+// Ended without a result: what the page showed goes away.
+LRESULT OnImeEndComposition(View& view, WPARAM wParam, LPARAM lParam)
+{
+    ShowComposition(view, std::u16string(), -1);
+    return DefWindowProcW(view.window, WM_IME_ENDCOMPOSITION, wParam, lParam);
+}
+
+}  // namespace devtools

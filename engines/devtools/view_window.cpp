@@ -1,0 +1,291 @@
+#include "engines/devtools/view_window.h"
+
+#include "engines/devtools/page_input.h"
+#include "engines/devtools/view_input.h"
+
+using nlohmann::json;
+
+namespace devtools {
+
+namespace {
+
+const wchar_t kViewClass[] = L"PelitravionDevToolsView";
+constexpr int kScreencastQuality = 80;
+
+EngineString HandOut(View& view, const std::string& text)
+{
+    view.lastString = text;
+    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
+}
+
+HCURSOR SystemCursorHandle(SystemCursor cursor)
+{
+    if (cursor == SystemCursor::kHidden)
+        return nullptr;
+    return LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(cursor)));
+}
+
+// The page reports its cursor after the mouse moved, so the cursor changes
+// now, without waiting for the next move, when the mouse is over the view.
+void ShowPageCursor(View& view, SystemCursor cursor)
+{
+    view.cursor = cursor;
+    POINT mouse = {};
+    if (GetCapture() == view.window || (GetCursorPos(&mouse) && WindowFromPoint(mouse) == view.window))
+        SetCursor(SystemCursorHandle(cursor));
+}
+
+LRESULT DeliverNotes(View& view)
+{
+    std::vector<Note> notes;
+    bool cursorReported;
+    SystemCursor cursor;
+    {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        notes.swap(view.notes);
+        view.notesPosted = false;
+        cursorReported = view.cursorReported;
+        cursor = view.reportedCursor;
+        view.cursorReported = false;
+    }
+    if (cursorReported)
+        ShowPageCursor(view, cursor);
+    const WebView handle = view.handle;
+    for (const Note& note : notes) {
+        // A handler may close this very view; nothing of it is touched then.
+        if (FindView(handle) != &view)
+            return 0;
+        if (note.kind == Note::kTitle) {
+            if (note.text == view.title)
+                continue;
+            view.title = note.text;
+            if (view.onTitle)
+                view.onTitle(handle, view.titleParam, HandOut(view, note.text));
+        } else if (note.kind == Note::kAddress) {
+            if (note.text == view.address)
+                continue;
+            view.address = note.text;
+            if (view.onAddress)
+                view.onAddress(handle, view.addressParam);
+        } else if (view.onCreateView) {
+            view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
+        }
+    }
+    return 0;
+}
+
+// The display's DPI, read once: the process is DPI-aware, so the view
+// windows' pixels are the screen's.
+int DisplayDpi()
+{
+    static const int dpi = [] {
+        HDC screen = GetDC(nullptr);
+        int value = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+        if (screen != nullptr)
+            ReleaseDC(nullptr, screen);
+        return value;
+    }();
+    return dpi;
+}
+
+PageMetrics MetricsOf(View& view, int pixelWidth, int pixelHeight)
+{
+    PageMetrics metrics = MetricsForWindow(pixelWidth, pixelHeight, DisplayDpi());
+    view.scale = metrics.scale;
+    return metrics;
+}
+
+json MetricsOverride(const PageMetrics& metrics)
+{
+    return {{"width", metrics.cssWidth},
+            {"height", metrics.cssHeight},
+            {"deviceScaleFactor", metrics.scale},
+            {"mobile", false}};
+}
+
+void StartScreencast(View& view, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    Engine& engine = TheEngine();
+    engine.client.Post("Emulation.setDeviceMetricsOverride", MetricsOverride(MetricsOf(view, width, height)),
+                       view.session);
+    if (view.casting && view.castWidth == width && view.castHeight == height)
+        return;
+    if (view.casting)
+        engine.client.Post("Page.stopScreencast", json::object(), view.session);
+    engine.client.Post("Page.startScreencast",
+                       {{"format", "jpeg"}, {"quality", kScreencastQuality}, {"maxWidth", width},
+                        {"maxHeight", height}, {"everyNthFrame", 1}},
+                       view.session);
+    view.casting = true;
+    view.castWidth = width;
+    view.castHeight = height;
+}
+
+void StopScreencast(View& view)
+{
+    if (!view.casting)
+        return;
+    TheEngine().client.Post("Page.stopScreencast", json::object(), view.session);
+    view.casting = false;
+}
+
+void PaintFrame(View& view, HDC dc, const RECT& client)
+{
+    const std::shared_ptr<FrameImage>& image = view.shown;
+    if (!image || image->width == 0) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        return;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image->width;
+    info.bmiHeader.biHeight = -image->height;   // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // Frames come at the window's size; between a resize and the next frame
+    // the last one is stretched.
+    if (image->width == client.right && image->height == client.bottom) {
+        SetDIBitsToDevice(dc, 0, 0, image->width, image->height, 0, 0, 0, image->height, image->bgra.data(), &info,
+                          DIB_RGB_COLORS);
+    } else {
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, image->width, image->height, image->bgra.data(),
+                      &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+}
+
+LRESULT TakeNewestFrame(View& view)
+{
+    {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        if (view.newest)
+            view.shown = std::move(view.newest);
+        view.newest.reset();
+        view.framePosted = false;
+    }
+    InvalidateRect(view.window, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT OnPaint(View& view)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(view.window, &paint);
+    RECT client = {};
+    GetClientRect(view.window, &client);
+    PaintFrame(view, dc, client);
+    EndPaint(view.window, &paint);
+    return 0;
+}
+
+LRESULT OnPrintClient(View& view, HDC dc)
+{
+    RECT client = {};
+    GetClientRect(view.window, &client);
+    PaintFrame(view, dc, client);
+    return 0;
+}
+
+// Frames are asked for only while the window shows.
+LRESULT OnSize(View& view, WPARAM, LPARAM lParam)
+{
+    if (IsWindowVisible(view.window))
+        StartScreencast(view, LOWORD(lParam), HIWORD(lParam));
+    return 0;
+}
+
+LRESULT OnShowWindow(View& view, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam)
+        BecameVisible(view);
+    else
+        StopScreencast(view);
+    return DefWindowProcW(view.window, WM_SHOWWINDOW, wParam, lParam);
+}
+
+LRESULT OnSetCursor(View& view, WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(lParam) != HTCLIENT)
+        return DefWindowProcW(view.window, WM_SETCURSOR, wParam, lParam);
+    SetCursor(SystemCursorHandle(view.cursor));
+    return TRUE;
+}
+
+LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    View* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (view == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case kNotesWaiting:           return DeliverNotes(*view);
+    case kFrameWaiting:           return TakeNewestFrame(*view);
+    case WM_PAINT:                return OnPaint(*view);
+    case WM_PRINTCLIENT:          return OnPrintClient(*view, reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND:           return 1;   // painting covers every pixel
+    case WM_SIZE:                 return OnSize(*view, wParam, lParam);
+    case WM_SHOWWINDOW:           return OnShowWindow(*view, wParam, lParam);
+    case WM_SETCURSOR:            return OnSetCursor(*view, wParam, lParam);
+    case WM_MOUSEMOVE:            return OnMouseMove(*view, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:            return OnMouseButton(*view, message, wParam, lParam);
+    case WM_MOUSEWHEEL:           return OnMouseWheel(*view, wParam, lParam);
+    case WM_KEYDOWN:              return OnKey(*view, true, wParam);
+    case WM_KEYUP:                return OnKey(*view, false, wParam);
+    case WM_CHAR:                 return OnCharacter(*view, wParam, false);
+    case WM_IME_CHAR:             return OnCharacter(*view, wParam, true);
+    case WM_IME_SETCONTEXT:       return OnImeSetContext(*view, wParam, lParam);
+    case WM_IME_STARTCOMPOSITION: return 0;   // the page shows the composition
+    case WM_IME_COMPOSITION:      return OnImeComposition(*view, wParam, lParam);
+    case WM_IME_ENDCOMPOSITION:   return OnImeEndComposition(*view, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterViewClass(HMODULE module)
+{
+    WNDCLASSW viewClass = {};
+    viewClass.style = CS_DBLCLKS;
+    viewClass.lpfnWndProc = ViewWindowProc;
+    viewClass.hInstance = module;
+    viewClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    viewClass.lpszClassName = kViewClass;
+    RegisterClassW(&viewClass);
+}
+
+void UnregisterViewClass(HMODULE module)
+{
+    UnregisterClassW(kViewClass, module);
+}
+
+HWND CreateViewWindow(HWND parent, int x, int y, int width, int height, HMODULE module)
+{
+    return CreateWindowExW(0, kViewClass, L"", WS_POPUP | WS_CLIPCHILDREN, x, y, width, height, parent, nullptr,
+                           module, nullptr);
+}
+
+json DeviceMetricsFor(View& view, int pixelWidth, int pixelHeight)
+{
+    return MetricsOverride(MetricsOf(view, pixelWidth, pixelHeight));
+}
+
+// Shown: Chromium hears that this page is the one in front (input to an
+// opener stalls while a popup it opened counts as in front) and starts
+// sending frames.
+void BecameVisible(View& view)
+{
+    TheEngine().client.Post("Target.activateTarget", {{"targetId", view.target}}, std::string());
+    RECT client = {};
+    GetClientRect(view.window, &client);
+    StartScreencast(view, client.right, client.bottom);
+}
+
+}  // namespace devtools
