@@ -1,5 +1,7 @@
 #include "engines/devtools/cdp_events.h"
 
+#include "engines/devtools/action_script.h"
+
 namespace devtools {
 
 const char kTitleBindingName[] = "__pelitravionTitle";
@@ -13,20 +15,20 @@ const char kPageScript[] = R"JS((function () {
 
   if (typeof reportTitle === 'function') {
     var lastTitle = null;
+    // From the moment the parser has the <title>, however long the rest of
+    // the page takes; no title at all is known only once the document is.
     var checkTitle = function () {
       var title = document.title;
-      if (title !== lastTitle) { lastTitle = title; reportTitle(title); }
+      if (title === lastTitle) return;
+      if (title === '' && lastTitle === null && document.readyState === 'loading') return;
+      lastTitle = title;
+      reportTitle(title);
     };
-    var watchTitle = function () {
-      checkTitle();
-      new MutationObserver(checkTitle).observe(document,
-          { subtree: true, childList: true, characterData: true });
-      setInterval(checkTitle, 250);
-    };
-    if (document.readyState === 'loading')
-      document.addEventListener('DOMContentLoaded', watchTitle);
-    else
-      watchTitle();
+    new MutationObserver(checkTitle).observe(document,
+        { subtree: true, childList: true, characterData: true });
+    document.addEventListener('DOMContentLoaded', checkTitle);
+    setInterval(checkTitle, 250);
+    checkTitle();
   }
 
   if (typeof reportCursor === 'function') {
@@ -95,6 +97,9 @@ bool IsMainFrame(const nlohmann::json& frame)
 
 std::string FrameAddress(const nlohmann::json& frame)
 {
+    const std::string unreachable = StringField(frame, "unreachableUrl");
+    if (!unreachable.empty())
+        return unreachable;
     return StringField(frame, "url") + StringField(frame, "urlFragment");
 }
 
@@ -120,12 +125,20 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
         if (name == kTitleBindingName || name == kCursorBindingName) {
             event.kind = name == kTitleBindingName ? CdpEvent::kTitle : CdpEvent::kCursor;
             event.text = StringField(params, "payload");
+        } else if (name == kActionBindingName) {
+            auto context = params.find("executionContextId");
+            if (context != params.end() && context->is_number_integer()) {
+                event.kind = CdpEvent::kAction;
+                event.text = StringField(params, "payload");
+                event.number = context->get<long long>();
+            }
         }
     } else if (method == "Page.frameNavigated") {
         const nlohmann::json& frame = ObjectField(params, "frame");
         if (IsMainFrame(frame) && !StringField(frame, "url").empty()) {
             event.kind = CdpEvent::kAddress;
             event.text = FrameAddress(frame);
+            event.errorPage = !StringField(frame, "unreachableUrl").empty();
         }
     } else if (method == "Page.navigatedWithinDocument") {
         // Only the main frame's id equals its target's; the caller checks.
@@ -141,6 +154,13 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
             event.kind = CdpEvent::kScreencastFrame;
             event.number = ack->get<long long>();
             event.text = StringField(params, "data");
+        }
+    } else if (method == "Page.fileChooserOpened") {
+        auto node = params.find("backendNodeId");
+        if (node != params.end() && node->is_number_integer()) {
+            event.kind = CdpEvent::kFileChooser;
+            event.number = node->get<long long>();
+            event.text = StringField(params, "mode");
         }
     } else if (method == "Page.windowOpen") {
         event.kind = CdpEvent::kWindowRequested;

@@ -15,8 +15,9 @@ extern const char kTitleBindingName[];
 extern const char kCursorBindingName[];
 // The isolated world the page script and its bindings live in.
 extern const char kPageScriptWorld[];
-// Added to every new document of a view. Reports document.title once the
-// document is parsed, and again whenever it changes, by script or markup;
+// Added to every new document of a view. Reports document.title as soon as
+// the parser has the <title> (an empty one once the document is parsed),
+// and again whenever it changes, by script or markup;
 // and the CSS cursor under the mouse whenever it changes, with "auto"
 // resolved as a browser shows it (text, link, or the default arrow).
 extern const char kPageScript[];
@@ -27,7 +28,12 @@ struct CdpEvent {
         kResponse,            // id: the answer to our command of that number
         kTitle,               // text: the page's title
         kCursor,              // text: the CSS cursor under the mouse
-        kAddress,             // text: the main frame's new address
+        kAddress,             // text: the main frame's new address; errorPage
+                              // when Chromium shows its error page for it
+        kAction,              // text: an action script's report, number: the
+                              // execution context it came from
+        kFileChooser,         // number: the file input's backend node, text:
+                              // "selectSingle" or "selectMultiple"
         kLoadStarted,
         kLoadStopped,
         kScreencastFrame,     // text: base64 image, number: the frame's ack id
@@ -41,13 +47,15 @@ struct CdpEvent {
     std::string text;
     std::string target;
     std::string opener;
+    bool errorPage = false;
 };
 
 // Frame events carry the frame id in target: a main frame has its
 // target's id, which is how the caller tells it from a subframe.
 CdpEvent ClassifyMessage(const nlohmann::json& message);
 
-// A main frame reports its address with any fragment apart.
+// A main frame reports its address with any fragment apart; on Chromium's
+// error page, the address that could not be reached.
 std::string FrameAddress(const nlohmann::json& frame);
 
 }  // namespace devtools

@@ -11,6 +11,8 @@
 
 #include "engine/wke_api.h"
 #include "engines/devtools/chromium_process.h"
+#include "engines/devtools/click_count.h"
+#include "engines/devtools/context_menu_items.h"
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/devtools_client.h"
 #include "engines/devtools/frame_image.h"
@@ -28,6 +30,17 @@ namespace devtools {
 // Posted by the reader thread to a view's window, once until it is handled.
 constexpr UINT kNotesWaiting = WM_APP + 1;   // the view has notes to deliver
 constexpr UINT kFrameWaiting = WM_APP + 2;   // the view has a new frame to paint
+// Posted by the view to itself: a menu, list or dialog the user asked for
+// waits to be shown, outside every other handler (each runs a loop of
+// its own).
+constexpr UINT kAskWaiting = WM_APP + 3;
+
+// How long after the user's press or key the page's report of what it
+// did is taken (a copy, a link to open, a menu, a list, a file dialog).
+constexpr DWORD kUserActionMs = 2000;
+// Chromium opens its file chooser within its own five seconds of a
+// user's action.
+constexpr DWORD kUserActivationMs = 5000;
 
 // How long the browser's thread waits for Chromium's answer to a command.
 constexpr DWORD kCommandDeadlineMs = 5000;
@@ -35,8 +48,18 @@ constexpr DWORD kCommandDeadlineMs = 5000;
 // What the browser is to hear of a view, kept until the view's window
 // delivers it.
 struct Note {
-    enum Kind { kTitle, kAddress, kNewWindow } kind;
+    enum Kind { kTitle, kAddress, kNewWindow, kAction, kFileChooser } kind;
     std::string text;
+    long long number = 0;   // an action's execution context, a file input's node
+};
+
+// The last press of a mouse button the user gave the view: what the page
+// reports of a click (a link to open, a menu to show) counts only just
+// after one.
+struct UserPress {
+    int button = -1;          // 0 left, 1 right, 2 middle; -1 none yet
+    DWORD tick = 0;
+    bool control = false;     // Ctrl was held
 };
 
 struct View {
@@ -60,6 +83,23 @@ struct View {
     int castHeight = 0;
     double scale = 1.0;   // screen pixels a CSS pixel of the page
     std::uint16_t pendingUnit = 0;
+    ClickSeries clicks;
+    int lastClickCount = 0;   // of the last press, for its release
+    UserPress lastPress;
+    DWORD lastInputTick = 0;   // the user's last press or key; 0 before any
+    bool copyAsked = false;    // the user copied or cut, at copyAskedTick
+    DWORD copyAskedTick = 0;
+    int zoomLevel = 0;         // 0 is 100 %
+    HWND tooltip = nullptr;
+    // What waits for kAskWaiting.
+    bool menuWaiting = false;
+    PageContext menu;
+    bool listWaiting = false;
+    nlohmann::json list;
+    long long listContext = 0;   // the world of the page's that reported the list
+    bool filesWaiting = false;
+    bool filesMultiple = false;
+    long long filesNode = 0;
     bool composing = false;   // the page shows a composition of the input method
     std::shared_ptr<FrameImage> shown;
     SystemCursor cursor = SystemCursor::kArrow;
@@ -67,6 +107,9 @@ struct View {
     // Shared with the reader thread, under Engine::lock.
     std::vector<Note> notes;
     bool notesPosted = false;
+    // What the user typed for the load in progress: Chromium's error page
+    // for it shows this in the address box, not an address of Chromium's.
+    std::string typedAddress;
     // Only the newest cursor counts, however often the page reports one.
     SystemCursor reportedCursor = SystemCursor::kArrow;
     bool cursorReported = false;

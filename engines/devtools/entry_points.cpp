@@ -1,8 +1,11 @@
 // The engine library's entry points, as the browser calls them on its
 // thread, and its DllMain.
+#include "engines/devtools/action_script.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/engine_state.h"
+#include "engines/devtools/clipboard_text.h"
 #include "engines/devtools/event_routing.h"
+#include "engines/devtools/file_chooser.h"
 #include "engines/devtools/history.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/view_window.h"
@@ -13,6 +16,11 @@ using namespace devtools;
 namespace {
 
 const char kEmpty[] = "";
+
+std::wstring Utf16ToWide(const std::u16string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
 
 // Chromium started and connected; true once it answers.
 bool StartChromium(Engine& engine)
@@ -40,14 +48,31 @@ void PreparePage(Engine& engine, View& view, int width, int height)
     // The script and its bindings live in a world of their own in each
     // document: the page's scripts, and those of its frames, cannot reach
     // them to report a title or a cursor of their choosing.
-    for (const char* binding : {kTitleBindingName, kCursorBindingName})
+    for (const char* binding : {kTitleBindingName, kCursorBindingName, kActionBindingName})
         engine.client.Post("Runtime.addBinding",
                            {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
                            session);
-    engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
-                       {{"source", std::string(kPageScript)}, {"worldName", std::string(kPageScriptWorld)}}, session);
+    for (const char* script : {kPageScript, kActionScript})
+        engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
+                           {{"source", std::string(script)}, {"worldName", std::string(kPageScriptWorld)}}, session);
+    // A file input's chooser is ours to show, as the Windows Open dialog.
+    engine.client.Post("Page.setInterceptFileChooserDialog", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, width, height), session);
+}
+
+// What the browser's address box holds, as Chromium is to load it: a
+// Windows path opens that file, as Wine maps it.
+std::string AddressToLoad(const std::string& typed)
+{
+    if (IsDrivePath(typed)) {
+        std::string path = typed.substr(typed.find_first_not_of(" \t"));
+        path.erase(path.find_last_not_of(" \t") + 1);
+        const std::string unixPath = UnixPathOf(Utf16ToWide(Utf16FromUtf8(path)));
+        if (!unixPath.empty())
+            return FileAddressOfUnixPath(unixPath);
+    }
+    return NavigableAddress(typed);
 }
 
 }  // namespace
@@ -141,7 +166,12 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
     if (view == nullptr || url == nullptr)
         return;
     view->loading = true;
-    TheEngine().client.Post("Page.navigate", {{"url", NavigableAddress(url)}}, view->session);
+    const std::string typed(url);
+    {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        view->typedAddress = typed;
+    }
+    TheEngine().client.Post("Page.navigate", {{"url", AddressToLoad(typed)}}, view->session);
 }
 
 void __cdecl wkeShowWindow(WebView handle, std::int32_t show)

@@ -18,9 +18,9 @@ void PostNotesWaitingLocked(View& view)
     }
 }
 
-void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
+void PostNoteLocked(View& view, Note::Kind kind, const std::string& text, long long number = 0)
 {
-    view.notes.push_back({kind, text});
+    view.notes.push_back({kind, text, number});
     PostNotesWaitingLocked(view);
 }
 
@@ -84,8 +84,21 @@ void ReceiveEvent(const json& message)
         PostNotesWaitingLocked(*view);
         break;
     case CdpEvent::kAddress:
-        if (event.target.empty() || event.target == view->target)
+        if (!event.target.empty() && event.target != view->target)
+            break;
+        if (event.errorPage && !view->typedAddress.empty())
+            PostNoteLocked(*view, Note::kAddress, view->typedAddress);
+        else
             PostNoteLocked(*view, Note::kAddress, event.text);
+        // A new document: what was typed has had its answer.
+        if (event.target.empty())
+            view->typedAddress.clear();
+        break;
+    case CdpEvent::kAction:
+        PostNoteLocked(*view, Note::kAction, event.text, event.number);
+        break;
+    case CdpEvent::kFileChooser:
+        PostNoteLocked(*view, Note::kFileChooser, event.text, event.number);
         break;
     case CdpEvent::kLoadStarted:
     case CdpEvent::kLoadStopped:

@@ -68,6 +68,99 @@ std::string NavigableAddress(const std::string& address)
     return "http://" + trimmed;
 }
 
+bool IsDrivePath(const std::string& text)
+{
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos || text.size() - start < 3)
+        return false;
+    return std::isalpha(static_cast<unsigned char>(text[start])) && text[start + 1] == ':' &&
+           (text[start + 2] == '\\' || text[start + 2] == '/');
+}
+
+std::string FileAddressOfUnixPath(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (char c : path) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            address.push_back(c);
+        } else {
+            address.push_back('%');
+            address.push_back(kHex[byte >> 4]);
+            address.push_back(kHex[byte & 0x0F]);
+        }
+    }
+    return address;
+}
+
+KeyCommand KeyCommandFor(unsigned virtualKey, bool control, bool shift, bool alt)
+{
+    constexpr unsigned kInsert = 0x2D, kDelete = 0x2E, kPlus = 0xBB, kMinus = 0xBD, kNumPlus = 0x6B,
+                       kNumMinus = 0x6D, kNumZero = 0x60;
+    if (alt)
+        return KeyCommand::kNone;
+    if (shift && !control) {
+        if (virtualKey == kInsert)
+            return KeyCommand::kPaste;
+        if (virtualKey == kDelete)
+            return KeyCommand::kCut;
+        return KeyCommand::kNone;
+    }
+    if (!control)
+        return KeyCommand::kNone;
+    switch (virtualKey) {
+    case 'C':
+        return shift ? KeyCommand::kNone : KeyCommand::kCopy;
+    case kInsert:
+        return shift ? KeyCommand::kNone : KeyCommand::kCopy;
+    case 'X':
+        return shift ? KeyCommand::kNone : KeyCommand::kCut;
+    case 'V':
+        return KeyCommand::kPaste;
+    case kPlus:
+    case kNumPlus:
+        return KeyCommand::kZoomIn;
+    case kMinus:
+    case kNumMinus:
+        return KeyCommand::kZoomOut;
+    case '0':
+    case kNumZero:
+        return shift ? KeyCommand::kNone : KeyCommand::kZoomReset;
+    default:
+        return KeyCommand::kNone;
+    }
+}
+
+namespace {
+
+// Below 100 %, 100 % itself, then above it.
+const int kZoomPercents[] = {25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
+constexpr int kUnzoomedIndex = 7;
+constexpr int kZoomLevelCount = sizeof kZoomPercents / sizeof kZoomPercents[0];
+
+}  // namespace
+
+double ZoomFactor(int level)
+{
+    int index = level + kUnzoomedIndex;
+    if (index < 0)
+        index = 0;
+    if (index >= kZoomLevelCount)
+        index = kZoomLevelCount - 1;
+    return kZoomPercents[index] / 100.0;
+}
+
+int NextZoomLevel(int level, int step)
+{
+    int next = level + step;
+    if (next < -kUnzoomedIndex)
+        next = -kUnzoomedIndex;
+    if (next > kZoomLevelCount - 1 - kUnzoomedIndex)
+        next = kZoomLevelCount - 1 - kUnzoomedIndex;
+    return next;
+}
+
 KeyName KeyNameFor(unsigned virtualKey)
 {
     for (const NamedKey& named : kNamedKeys) {
@@ -108,7 +201,7 @@ std::string Utf8FromUnit(std::uint16_t unit, std::uint16_t& pending)
     return text;
 }
 
-PageMetrics MetricsForWindow(int pixelWidth, int pixelHeight, int dpi)
+PageMetrics MetricsForWindow(int pixelWidth, int pixelHeight, int dpi, double zoom)
 {
     constexpr int kBaseDpi = 96;
     constexpr int kLargestDpi = 96 * 8;
@@ -117,7 +210,9 @@ PageMetrics MetricsForWindow(int pixelWidth, int pixelHeight, int dpi)
     if (dpi > kLargestDpi)
         dpi = kLargestDpi;
     PageMetrics metrics;
-    metrics.scale = static_cast<double>(dpi) / kBaseDpi;
+    if (!(zoom > 0))
+        zoom = 1.0;
+    metrics.scale = static_cast<double>(dpi) / kBaseDpi * zoom;
     // Never narrower than one CSS pixel: Chromium takes 0 as "no override".
     auto css = [&](int pixels) {
         long long scaled = std::llround(pixels / metrics.scale);

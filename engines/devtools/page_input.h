@@ -8,8 +8,36 @@
 namespace devtools {
 
 // An address as typed ("example.com/a") gets a scheme; one that has a
-// scheme, or a special one (about:, data:, javascript:), goes as it is.
+// scheme, or a special one (about:, data:, javascript:), goes as it is. A
+// Windows path ("C:\docs\a.html", "z:/tmp") is the caller's to turn into a
+// file address first.
 std::string NavigableAddress(const std::string& address);
+
+// Whether the text (spaces around it aside) is a path on a drive letter.
+bool IsDrivePath(const std::string& text);
+// The file: address of an absolute Unix path, each byte outside the
+// unreserved set and "/" percent-encoded.
+std::string FileAddressOfUnixPath(const std::string& path);
+
+// What the view does itself with a key the user pressed, before the page
+// hears of it.
+enum class KeyCommand {
+    kNone,       // the page's alone
+    kCopy,       // Ctrl+C, Ctrl+Insert: the page copies, the clipboard gets it
+    kCut,        // Ctrl+X, Shift+Delete
+    kPaste,      // Ctrl+V, Ctrl+Shift+V, Shift+Insert: the clipboard's text
+    kZoomIn,     // Ctrl+=, Ctrl+Num+
+    kZoomOut,    // Ctrl+-, Ctrl+Num-
+    kZoomReset,  // Ctrl+0, Ctrl+Num0
+};
+// Alt with Ctrl is AltGr, a character key: none of these.
+KeyCommand KeyCommandFor(unsigned virtualKey, bool control, bool shift, bool alt);
+
+// Zoom levels as Windows browsers step through them, in hundredths; level
+// 0 is 100 %.
+double ZoomFactor(int level);
+// The level a step away (+1 larger, -1 smaller), held within the table.
+int NextZoomLevel(int level, int step);
 
 struct KeyName {
     const char* key;    // DOM KeyboardEvent.key; nullptr for keys we leave to WM_CHAR alone
@@ -35,7 +63,9 @@ struct PageMetrics {
     int cssHeight;
     double scale;   // screen pixels a CSS pixel
 };
-PageMetrics MetricsForWindow(int pixelWidth, int pixelHeight, int dpi);
+// A zoom factor other than 1 lays the page out as a browser's zoom does:
+// fewer CSS pixels, each drawn larger.
+PageMetrics MetricsForWindow(int pixelWidth, int pixelHeight, int dpi, double zoom = 1.0);
 
 // A point of the view window's client area, in the page's CSS pixels.
 double PageCoordinate(int pixel, double scale);

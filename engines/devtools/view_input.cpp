@@ -1,6 +1,9 @@
 #include "engines/devtools/view_input.h"
 
+#include "engines/devtools/click_count.h"
+#include "engines/devtools/edit_commands.h"
 #include "engines/devtools/ime_composition.h"
+#include "engines/devtools/page_actions.h"
 #include "engines/devtools/page_input.h"
 
 #include <imm.h>
@@ -56,31 +59,90 @@ void ShowComposition(View& view, const std::u16string& text, long cursor)
 
 }  // namespace
 
+namespace {
+
+// The button Chromium takes a move for: a move with a button held drags
+// (selects text, moves a slider), one without only hovers.
+const char* HeldButtonName(WPARAM keys)
+{
+    if (keys & MK_LBUTTON)
+        return "left";
+    if (keys & MK_MBUTTON)
+        return "middle";
+    if (keys & MK_RBUTTON)
+        return "right";
+    return "none";
+}
+
+struct ButtonMessage {
+    UINT message;
+    const char* name;
+    int button;     // as the click series tells buttons apart
+    bool pressed;
+};
+
+const ButtonMessage kButtonMessages[] = {
+    {WM_LBUTTONDOWN, "left", 0, true},    {WM_LBUTTONDBLCLK, "left", 0, true},   {WM_LBUTTONUP, "left", 0, false},
+    {WM_RBUTTONDOWN, "right", 1, true},   {WM_RBUTTONDBLCLK, "right", 1, true},  {WM_RBUTTONUP, "right", 1, false},
+    {WM_MBUTTONDOWN, "middle", 2, true},  {WM_MBUTTONDBLCLK, "middle", 2, true}, {WM_MBUTTONUP, "middle", 2, false},
+};
+
+DoubleClickLimits SystemDoubleClickLimits()
+{
+    return {GetDoubleClickTime(), GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)};
+}
+
+}  // namespace
+
 LRESULT OnMouseMove(View& view, WPARAM keys, LPARAM position)
 {
-    SendMouse(view, "mouseMoved", position, "none", ButtonBits(static_cast<unsigned>(keys)), 0, CurrentModifiers());
+    SendMouse(view, "mouseMoved", position, HeldButtonName(keys), ButtonBits(static_cast<unsigned>(keys)), 0,
+              CurrentModifiers());
     return 0;
 }
 
+// The window's class asks for double-clicks, so the second press of a
+// series comes as a ...DBLCLK message; the count is the view's own, kept
+// from the system's double-click time and rectangle, so a third press
+// counts three.
 LRESULT OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position)
 {
-    const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
-    const char* button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)   ? "left"
-                         : (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) ? "right"
-                                                                                  : "middle";
-    if (pressed) {
+    const ButtonMessage* found = nullptr;
+    for (const ButtonMessage& entry : kButtonMessages) {
+        if (entry.message == message)
+            found = &entry;
+    }
+    if (found == nullptr)
+        return 0;
+    int clicks = view.lastClickCount;
+    if (found->pressed) {
         SetFocus(view.window);
+        // A drag that leaves the window goes on selecting.
         SetCapture(view.window);
-    } else if (keys == 0 || (keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) {
+        clicks = CountPress(view.clicks, found->button, static_cast<std::uint32_t>(GetMessageTime()),
+                            GET_X_LPARAM(position), GET_Y_LPARAM(position), SystemDoubleClickLimits());
+        view.lastClickCount = clicks;
+        view.lastPress = {found->button, GetTickCount(), (keys & MK_CONTROL) != 0};
+        view.lastInputTick = view.lastPress.tick;
+    } else if ((keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == view.window) {
         ReleaseCapture();
     }
-    SendMouse(view, pressed ? "mousePressed" : "mouseReleased", position, button,
-              ButtonBits(static_cast<unsigned>(keys)), 1, CurrentModifiers());
+    SendMouse(view, found->pressed ? "mousePressed" : "mouseReleased", position, found->name,
+              ButtonBits(static_cast<unsigned>(keys)), clicks < 1 ? 1 : clicks, CurrentModifiers());
+    if (message == WM_RBUTTONUP)
+        RightButtonReleased(view);
     return 0;
 }
 
+// Ctrl with the wheel zooms, as Ctrl+= and Ctrl+- do.
 LRESULT OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
 {
+    if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) {
+        const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+        if (delta != 0)
+            ZoomView(view, delta > 0 ? +1 : -1);
+        return 0;
+    }
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(view.window, &point);
     json params = {{"type", "mouseWheel"},
@@ -92,8 +154,45 @@ LRESULT OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+namespace {
+
+// Keys the view acts on itself; true when the page is not to hear of them.
+bool TakeKeyCommand(View& view, WPARAM virtualKey)
+{
+    switch (KeyCommandFor(static_cast<unsigned>(virtualKey), GetKeyState(VK_CONTROL) < 0,
+                          GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0)) {
+    case KeyCommand::kCopy:
+    case KeyCommand::kCut:
+        ExpectCopy(view);
+        return false;
+    case KeyCommand::kPaste:
+        // Chromium would paste its own clipboard's text.
+        PasteFromClipboard(view);
+        return true;
+    case KeyCommand::kZoomIn:
+        ZoomView(view, +1);
+        return true;
+    case KeyCommand::kZoomOut:
+        ZoomView(view, -1);
+        return true;
+    case KeyCommand::kZoomReset:
+        ZoomView(view, 0);
+        return true;
+    case KeyCommand::kNone:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
 LRESULT OnKey(View& view, bool pressed, WPARAM virtualKey)
 {
+    if (pressed) {
+        view.lastInputTick = GetTickCount();
+        if (TakeKeyCommand(view, virtualKey))
+            return 0;
+    }
     json params = {{"type", pressed ? "rawKeyDown" : "keyUp"},
                    {"windowsVirtualKeyCode", static_cast<int>(virtualKey)},
                    {"nativeVirtualKeyCode", static_cast<int>(virtualKey)},

@@ -1,5 +1,6 @@
 #include "engines/devtools/view_window.h"
 
+#include "engines/devtools/page_actions.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/view_input.h"
 
@@ -67,6 +68,10 @@ LRESULT DeliverNotes(View& view)
             view.address = note.text;
             if (view.onAddress)
                 view.onAddress(handle, view.addressParam);
+        } else if (note.kind == Note::kAction) {
+            TakePageAction(view, note.text, note.number);
+        } else if (note.kind == Note::kFileChooser) {
+            TakeFileChooser(view, note.text, note.number);
         } else if (view.onCreateView) {
             view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
         }
@@ -90,7 +95,7 @@ int DisplayDpi()
 
 PageMetrics MetricsOf(View& view, int pixelWidth, int pixelHeight)
 {
-    PageMetrics metrics = MetricsForWindow(pixelWidth, pixelHeight, DisplayDpi());
+    PageMetrics metrics = MetricsForWindow(pixelWidth, pixelHeight, DisplayDpi(), ZoomFactor(view.zoomLevel));
     view.scale = metrics.scale;
     return metrics;
 }
@@ -222,6 +227,7 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case kNotesWaiting:           return DeliverNotes(*view);
     case kFrameWaiting:           return TakeNewestFrame(*view);
+    case kAskWaiting:             return ShowWhatWaits(*view);
     case WM_PAINT:                return OnPaint(*view);
     case WM_PRINTCLIENT:          return OnPrintClient(*view, reinterpret_cast<HDC>(wParam));
     case WM_ERASEBKGND:           return 1;   // painting covers every pixel
@@ -230,10 +236,13 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETCURSOR:            return OnSetCursor(*view, wParam, lParam);
     case WM_MOUSEMOVE:            return OnMouseMove(*view, wParam, lParam);
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
     case WM_MBUTTONUP:            return OnMouseButton(*view, message, wParam, lParam);
     case WM_MOUSEWHEEL:           return OnMouseWheel(*view, wParam, lParam);
     case WM_KEYDOWN:              return OnKey(*view, true, wParam);

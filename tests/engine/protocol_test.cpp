@@ -3,6 +3,7 @@
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
+#include "engines/devtools/click_count.h"
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
@@ -377,6 +378,45 @@ TEST(PageInput, PagesLaidOutAtTheDisplaysScale)
     EXPECT_DOUBLE_EQ(PageCoordinate(150, 1.5), 100.0);
     EXPECT_DOUBLE_EQ(PageCoordinate(-3, 1.5), -2.0);
     EXPECT_DOUBLE_EQ(PageCoordinate(7, 0.0), 7.0);
+}
+
+// Presses in a row, each counted against the one before, with Windows'
+// defaults: 500 ms and a 4 x 4 rectangle around the previous press.
+TEST(ClickCount, SeriesOfPressesAsWindowsCountsThem)
+{
+    const DoubleClickLimits limits = {500, 4, 4};
+    struct Press {
+        int button;
+        std::uint32_t time;
+        int x, y;
+        int count;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+    } const cases[] = {
+        {"one press", {{0, 1000, 10, 10, 1}}},
+        {"double then triple", {{0, 1000, 10, 10, 1}, {0, 1200, 10, 10, 2}, {0, 1400, 11, 9, 3}}},
+        {"a fourth starts over", {{0, 0, 5, 5, 1}, {0, 100, 5, 5, 2}, {0, 200, 5, 5, 3}, {0, 300, 5, 5, 1}, {0, 400, 5, 5, 2}}},
+        {"just within the time", {{0, 1000, 10, 10, 1}, {0, 1500, 10, 10, 2}}},
+        {"too late", {{0, 1000, 10, 10, 1}, {0, 1501, 10, 10, 1}}},
+        {"just within the rectangle", {{0, 1000, 10, 10, 1}, {0, 1100, 12, 8, 2}}},
+        {"moved too far across", {{0, 1000, 10, 10, 1}, {0, 1100, 13, 10, 1}}},
+        {"moved too far down", {{0, 1000, 10, 10, 1}, {0, 1100, 10, 13, 1}}},
+        {"another button", {{0, 1000, 10, 10, 1}, {1, 1100, 10, 10, 1}, {1, 1200, 10, 10, 2}}},
+        {"across the tick count's wrap", {{0, 0xFFFFFF00u, 10, 10, 1}, {0, 0x00000010u, 10, 10, 2}}},
+        {"a clock going back is not a double-click", {{0, 5000, 10, 10, 1}, {0, 4000, 10, 10, 1}}},
+        {"negative points, outside the window", {{0, 1000, -20, -30, 1}, {0, 1100, -21, -31, 2}}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ClickSeries series;
+        for (std::size_t index = 0; index < row.presses.size(); ++index) {
+            const Press& press = row.presses[index];
+            EXPECT_EQ(CountPress(series, press.button, press.time, press.x, press.y, limits), press.count)
+                << "press " << index + 1;
+        }
+    }
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ void PageServer::AddRedirect(const std::string& path, const std::string& locatio
     redirects_[path] = location;
 }
 
+void PageServer::AddStreamed(const std::string& path, const std::string& head, DWORD delayMs,
+                             const std::string& tail)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    streamed_[path] = {head, delayMs, tail};
+}
+
 void PageServer::AddSlow(const std::string& path, const std::string& html, DWORD delayMs)
 {
     Add(path, html);
@@ -141,6 +148,25 @@ void PageServer::Serve(SOCKET connection)
     }
     if (delay > 0)
         Sleep(delay);
+    Streamed streamed = {};
+    bool isStreamed = false;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto found = streamed_.find(path);
+        if (found != streamed_.end()) {
+            streamed = found->second;
+            isStreamed = true;
+        }
+    }
+    if (isStreamed) {
+        // No length: the answer ends where the connection does.
+        SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                            "Cache-Control: no-store\r\nConnection: close\r\n\r\n" + streamed.head);
+        Sleep(streamed.delayMs);
+        SendAll(connection, streamed.tail);
+        shutdown(connection, SD_SEND);
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(lock_);
         auto page = pages_.find(path);

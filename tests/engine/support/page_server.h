@@ -20,6 +20,8 @@ public:
     void Add(const std::string& path, const std::string& html);
     // A page whose answer is held back for delayMs after its request.
     void AddSlow(const std::string& path, const std::string& html, DWORD delayMs);
+    // A page sent in two parts: head at once, tail delayMs later.
+    void AddStreamed(const std::string& path, const std::string& head, DWORD delayMs, const std::string& tail);
     // An answer "302 Found" that sends the browser on to location.
     void AddRedirect(const std::string& path, const std::string& location);
     bool Start();
@@ -43,4 +45,10 @@ private:
     std::map<std::string, std::vector<std::string>> queries_;
     std::map<std::string, DWORD> delays_;
     std::map<std::string, std::string> redirects_;
+    struct Streamed {
+        std::string head;
+        DWORD delayMs;
+        std::string tail;
+    };
+    std::map<std::string, Streamed> streamed_;
 };

@@ -113,3 +113,45 @@ bool XInput::Type(const std::string& xWindow, const std::string& text)
     XInputStep step = Run({"type", xWindow, text}, kStepDeadlineMs);
     return step.finished && step.status == 0;
 }
+
+bool XInput::Keys(const std::string& xWindow, const std::vector<std::string>& keys)
+{
+    std::vector<std::string> arguments = {"key", xWindow};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    XInputStep step = Run(arguments, kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}
+
+bool XInput::Move(const std::string& xWindow, POINT screen)
+{
+    XInputStep step = Run({"move", xWindow, std::to_string(screen.x), std::to_string(screen.y)}, kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}
+
+bool XInput::Clicks(const std::string& xWindow, POINT screen, Button button, int count, const std::string& held)
+{
+    std::vector<std::string> arguments = {"clicks", xWindow, std::to_string(screen.x), std::to_string(screen.y),
+                                          std::to_string(static_cast<int>(button)), std::to_string(count)};
+    if (!held.empty())
+        arguments.push_back(held);
+    XInputStep step = Run(arguments, kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}
+
+bool XInput::Drag(const std::string& xWindow, POINT from, POINT to)
+{
+    XInputStep step = Run({"drag", xWindow, std::to_string(from.x), std::to_string(from.y), std::to_string(to.x),
+                           std::to_string(to.y)},
+                          kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}
+
+bool XInput::Wheel(const std::string& xWindow, POINT screen, bool up, const std::string& held)
+{
+    std::vector<std::string> arguments = {"wheel", xWindow, std::to_string(screen.x), std::to_string(screen.y),
+                                          up ? "up" : "down"};
+    if (!held.empty())
+        arguments.push_back(held);
+    XInputStep step = Run(arguments, kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}

@@ -27,6 +27,16 @@ public:
     bool Click(const std::string& xWindow, POINT screen);
     // ASCII text typed into whatever has the keyboard in xWindow.
     bool Type(const std::string& xWindow, const std::string& text);
+    // Keys by xdotool's names ("ctrl+c", "F6"), pressed one after another.
+    bool Keys(const std::string& xWindow, const std::vector<std::string>& keys);
+    bool Move(const std::string& xWindow, POINT screen);
+    enum Button { kLeft = 1, kMiddle = 2, kRight = 3 };
+    // count clicks of button in quick succession, with held ("ctrl") down if given.
+    bool Clicks(const std::string& xWindow, POINT screen, Button button, int count, const std::string& held = "");
+    // The left button pressed at from, moved to to, released there.
+    bool Drag(const std::string& xWindow, POINT from, POINT to);
+    // One notch of the wheel, away from the user (up) or towards, with held down if given.
+    bool Wheel(const std::string& xWindow, POINT screen, bool up, const std::string& held = "");
 
     // What the last step that failed reported, for a test's message.
     const std::string& LastFailure() const { return lastFailure_; }

@@ -1,0 +1,142 @@
+#include "engines/devtools/action_script.h"
+
+namespace devtools {
+
+const char kActionBindingName[] = "__pelitravionAction";
+const char kChooseOptionCall[] = "window.__pelitravionChoose&&window.__pelitravionChoose";
+
+// Only trusted events count: a page's script cannot make one, so nothing
+// it does reaches the clipboard, opens a menu, a list or a tab. The page's
+// own handlers have their say first: what they prevented is left alone.
+const char kActionScript[] = R"JS((function () {
+  var report = window.__pelitravionAction;
+  if (typeof report !== 'function') return;
+  var send = function (action) { try { report(JSON.stringify(action)); } catch (e) {} };
+  var elementOf = function (node) {
+    return node && node.nodeType === 1 ? node : node && node.parentElement;
+  };
+  var closest = function (node, selector) {
+    var element = elementOf(node);
+    return element && element.closest ? element.closest(selector) : null;
+  };
+  var textTypes = ['text', 'search', 'email', 'url', 'tel', 'password', 'number'];
+  var fieldOf = function (node) {
+    var element = elementOf(node);
+    if (!element) return null;
+    if (element.tagName === 'TEXTAREA' ||
+        (element.tagName === 'INPUT' && textTypes.indexOf(element.type) >= 0))
+      return element;
+    return element.isContentEditable ? element : null;
+  };
+  var selectedText = function () {
+    var active = document.activeElement;
+    if (active && (active.tagName === 'TEXTAREA' || active.tagName === 'INPUT')) {
+      if (active.type === 'password') return '';
+      try { return active.value.substring(active.selectionStart, active.selectionEnd); }
+      catch (e) { return ''; }
+    }
+    return String(window.getSelection());
+  };
+
+  ['copy', 'cut'].forEach(function (type) {
+    document.addEventListener(type, function (event) {
+      if (event.isTrusted) send({kind: 'copy', text: selectedText()});
+    }, true);
+  });
+
+  window.addEventListener('contextmenu', function (event) {
+    if (!event.isTrusted) return;
+    var target = event.target;
+    setTimeout(function () {
+      if (event.defaultPrevented) return;
+      var link = closest(target, 'a[href], area[href]');
+      var image = closest(target, 'img');
+      var field = fieldOf(target);
+      send({kind: 'menu', link: link ? String(link.href) : '',
+            image: image ? String(image.currentSrc || image.src) : '',
+            editable: !!field, password: !!field && field.type === 'password',
+            selected: selectedText().length > 0});
+    }, 0);
+  }, true);
+
+  var openInNewTab = function (event) {
+    if (!event.isTrusted) return;
+    var wanted = event.type === 'auxclick' ? event.button === 1
+                                           : event.button === 0 && (event.ctrlKey || event.metaKey);
+    var link = wanted && closest(event.target, 'a[href], area[href]');
+    if (!link || /^\s*javascript:/i.test(link.getAttribute('href'))) return;
+    // Added now, this listener is the last the event reaches on its way
+    // back: every handler of the page's has run by then.
+    window.addEventListener(event.type, function (late) {
+      if (late !== event || event.defaultPrevented) return;
+      event.preventDefault();
+      send({kind: 'newTab', url: String(link.href)});
+    }, {once: true});
+  };
+  window.addEventListener('click', openInNewTab, true);
+  window.addEventListener('auxclick', openInNewTab, true);
+
+  var shownSelect = null;
+  var singleSelect = function (node) {
+    var select = closest(node, 'select');
+    return select && !select.multiple && select.size <= 1 && !select.disabled ? select : null;
+  };
+  var showSelect = function (select) {
+    shownSelect = select;
+    var box = select.getBoundingClientRect();
+    var left = box.left, top = box.top;
+    for (var view = window; view !== window.top; view = view.parent) {
+      var frame;
+      try { frame = view.frameElement; } catch (e) { frame = null; }
+      if (!frame) return;
+      var frameBox = frame.getBoundingClientRect();
+      left += frameBox.left + frame.clientLeft;
+      top += frameBox.top + frame.clientTop;
+    }
+    var options = [];
+    for (var index = 0; index < select.options.length && index < 10000; ++index) {
+      var option = select.options[index];
+      var group = option.parentNode && option.parentNode.tagName === 'OPTGROUP' ? option.parentNode : null;
+      options.push({label: String(option.label || option.text).slice(0, 1000),
+                    disabled: option.disabled || (!!group && group.disabled)});
+    }
+    send({kind: 'select', options: options, selected: select.selectedIndex,
+          left: left, top: top, right: left + box.width, bottom: top + box.height});
+  };
+  // Chromium's own list would open, unseen, and take the keyboard.
+  window.addEventListener('mousedown', function (event) {
+    var select = event.isTrusted && event.button === 0 && singleSelect(event.target);
+    if (!select) return;
+    event.preventDefault();
+    select.focus();
+    showSelect(select);
+  }, true);
+  window.addEventListener('keydown', function (event) {
+    var select = event.isTrusted && singleSelect(event.target);
+    if (!select) return;
+    if ((event.altKey && (event.key === 'ArrowDown' || event.key === 'ArrowUp')) || event.key === 'F4' ||
+        (!event.altKey && !event.ctrlKey && (event.key === ' ' || event.key === 'Enter'))) {
+      event.preventDefault();
+      showSelect(select);
+    }
+  }, true);
+  window.__pelitravionChoose = function (index) {
+    var select = shownSelect;
+    if (!select || !select.isConnected || select.disabled) return;
+    var option = select.options[index];
+    if (!option || option.disabled || select.selectedIndex === index) return;
+    select.selectedIndex = index;
+    select.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
+    select.dispatchEvent(new Event('change', {bubbles: true}));
+  };
+
+  var lastTip = '';
+  window.addEventListener('mouseover', function (event) {
+    if (!event.isTrusted) return;
+    var titled = closest(event.target, '[title]');
+    var tip = titled ? String(titled.getAttribute('title')).slice(0, 4000) : '';
+    if (tip !== lastTip) { lastTip = tip; send({kind: 'tooltip', text: tip}); }
+  }, true);
+})();)JS";
+
+}  // namespace devtools

@@ -1,0 +1,27 @@
+// What the user does in a page that Chromium keeps to itself without a
+// window of its own (its clipboard, its context menu, its drop-down lists,
+// its new background tabs): the engine's script in each frame sees the
+// user's own events and reports them through a binding, so the view can do
+// what a Windows browser does.
+#pragma once
+
+namespace devtools {
+
+// The binding the action script reports through, in the page script's
+// world. Each call's payload is a JSON object with a "kind":
+//   copy    text: what a copy or cut of the user's takes
+//   menu    link, image: addresses under the right-click ("" for none);
+//           editable, password, selected: what the click was in
+//   newTab  url: a link the user middle- or Ctrl+clicked
+//   select  options [{label, disabled}], selected, left/top/right/bottom:
+//           a drop-down the user opened, its box in the top page's CSS pixels
+//   tooltip text: the title attribute under the mouse, "" for none
+extern const char kActionBindingName[];
+// Added to every new document of a view, in every frame.
+extern const char kActionScript[];
+// The expression that applies the user's choice in the drop-down a select
+// report came from, evaluated in the world that reported it; the index
+// follows.
+extern const char kChooseOptionCall[];
+
+}  // namespace devtools

@@ -1,0 +1,88 @@
+#include "engines/devtools/context_menu.h"
+
+#include "engines/devtools/clipboard.h"
+#include "engines/devtools/edit_commands.h"
+#include "engines/devtools/history.h"
+#include "engines/devtools/page_actions.h"
+
+using nlohmann::json;
+
+namespace devtools {
+
+namespace {
+
+HMENU BuildMenu(const std::vector<MenuItem>& items)
+{
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr)
+        return nullptr;
+    for (const MenuItem& item : items) {
+        if (item.command == MenuCommand::kSeparator) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        AppendMenuW(menu, MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED), static_cast<UINT_PTR>(item.command),
+                    reinterpret_cast<const wchar_t*>(item.label.c_str()));
+    }
+    return menu;
+}
+
+void Carry(View& view, MenuCommand command, const PageContext& context)
+{
+    Engine& engine = TheEngine();
+    switch (command) {
+    case MenuCommand::kBack:
+        GoToHistoryEntry(view, -1);
+        break;
+    case MenuCommand::kForward:
+        GoToHistoryEntry(view, +1);
+        break;
+    case MenuCommand::kReload:
+        view.loading = true;
+        engine.client.Post("Page.reload", json::object(), view.session);
+        break;
+    case MenuCommand::kSelectAll:
+        PressControlChord(view, 'A');
+        break;
+    case MenuCommand::kCut:
+    case MenuCommand::kCopy:
+        // The page does it as for the keys, and reports what it took.
+        ExpectCopy(view);
+        PressControlChord(view, command == MenuCommand::kCut ? 'X' : 'C');
+        break;
+    case MenuCommand::kPaste:
+        PasteFromClipboard(view);
+        break;
+    case MenuCommand::kOpenLinkInNewTab:
+        AskForNewView(view, context.link);
+        break;
+    case MenuCommand::kCopyLinkAddress:
+        CopyText(view, context.link);
+        break;
+    case MenuCommand::kCopyImageAddress:
+        CopyText(view, context.image);
+        break;
+    case MenuCommand::kSeparator:
+        break;
+    }
+}
+
+}  // namespace
+
+void ShowContextMenu(View& view, const PageContext& context)
+{
+    HMENU menu = BuildMenu(ContextMenuItems(context));
+    if (menu == nullptr)
+        return;
+    POINT mouse = {};
+    GetCursorPos(&mouse);
+    const WebView handle = view.handle;
+    const int chosen = static_cast<int>(
+        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, mouse.x, mouse.y, view.window, nullptr));
+    DestroyMenu(menu);
+    // The menu's loop delivered the engine's notes: the view may be gone.
+    if (chosen != 0 && FindView(handle) == &view)
+        Carry(view, static_cast<MenuCommand>(chosen), context);
+}
+
+}  // namespace devtools

@@ -1,0 +1,25 @@
+#include "engines/devtools/drop_down_place.h"
+
+#include <algorithm>
+
+namespace devtools {
+
+ScreenBox DropDownPlace(const ScreenBox& anchor, const ScreenBox& workArea, int itemCount, int itemHeight,
+                        int contentWidth, int borders)
+{
+    const int rows = std::max(1, std::min(itemCount, kDropDownRows));
+    int height = rows * std::max(1, itemHeight) + borders;
+    const int roomBelow = workArea.bottom - anchor.bottom;
+    const int roomAbove = anchor.top - workArea.top;
+    const bool below = height <= roomBelow || roomBelow >= roomAbove;
+    // Never taller than the side it opens to; never none at all.
+    height = std::max(std::min(height, below ? roomBelow : roomAbove), std::max(1, itemHeight) + borders);
+    const int width = std::min(std::max(anchor.right - anchor.left, contentWidth), workArea.right - workArea.left);
+    // Kept on the screen across, as far as it goes.
+    int left = std::min(anchor.left, workArea.right - width);
+    left = std::max(left, workArea.left);
+    const int top = below ? anchor.bottom : anchor.top - height;
+    return {left, top, left + width, top + height};
+}
+
+}  // namespace devtools

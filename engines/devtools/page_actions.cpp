@@ -1,0 +1,222 @@
+#include "engines/devtools/page_actions.h"
+
+#include "engines/devtools/action_script.h"
+#include "engines/devtools/clipboard.h"
+#include "engines/devtools/clipboard_text.h"
+#include "engines/devtools/context_menu.h"
+#include "engines/devtools/edit_commands.h"
+#include "engines/devtools/file_chooser.h"
+#include "engines/devtools/history.h"
+#include "engines/devtools/page_tooltip.h"
+#include "engines/devtools/select_popup.h"
+
+#include <cmath>
+
+using nlohmann::json;
+
+namespace devtools {
+
+namespace {
+
+std::string TextField(const json& object, const char* name)
+{
+    auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool TruthField(const json& object, const char* name)
+{
+    auto found = object.find(name);
+    return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+double NumberField(const json& object, const char* name)
+{
+    auto found = object.find(name);
+    return found != object.end() && found->is_number() ? found->get<double>() : 0.0;
+}
+
+// The user's last press was of button (and with Ctrl, when asked) just now;
+// a press is taken for one report only.
+bool TakePress(View& view, int button, bool needsControl = false)
+{
+    UserPress& press = view.lastPress;
+    if (press.button != button || (needsControl && !press.control) || !WithinLast(press.tick, kUserActionMs))
+        return false;
+    press.button = -1;
+    return true;
+}
+
+void Ask(View& view)
+{
+    PostMessageW(view.window, kAskWaiting, 0, 0);
+}
+
+void TakeMenu(View& view, const json& action)
+{
+    if (!TakePress(view, 1))
+        return;
+    PageContext& menu = view.menu;
+    menu = PageContext();
+    menu.link = TextField(action, "link");
+    menu.image = TextField(action, "image");
+    menu.editable = TruthField(action, "editable");
+    menu.password = TruthField(action, "password");
+    menu.selected = TruthField(action, "selected");
+    view.menuWaiting = true;
+    Ask(view);
+}
+
+void TakeNewTab(View& view, const json& action)
+{
+    const std::string address = TextField(action, "url");
+    if (address.empty() || !OpensInNewTab(address))
+        return;
+    if (TakePress(view, 2) || TakePress(view, 0, true))
+        AskForNewView(view, address);
+}
+
+void TakeList(View& view, const json& action, long long context)
+{
+    auto options = action.find("options");
+    if (options == action.end() || !options->is_array() || options->empty())
+        return;
+    // A press of the left button, or a key (Alt+Down, F4, Space), opened it.
+    if (!TakePress(view, 0) && !WithinLast(view.lastInputTick, kUserActionMs))
+        return;
+    view.lastInputTick -= kUserActionMs;
+    view.list = action;
+    view.listContext = context;
+    view.listWaiting = true;
+    Ask(view);
+}
+
+void ShowMenu(View& view)
+{
+    view.menuWaiting = false;
+    PageContext context = view.menu;
+    context.canGoBack = HasHistoryEntry(view, -1);
+    context.canGoForward = HasHistoryEntry(view, +1);
+    context.clipboardHasText = ClipboardHasText();
+    ShowContextMenu(view, context);
+}
+
+// The element's box in the page's CSS pixels, on the screen.
+RECT ScreenBoxOf(View& view, const json& list)
+{
+    const double scale = view.scale > 0 ? view.scale : 1.0;
+    auto pixels = [&](const char* name) { return static_cast<LONG>(std::lround(NumberField(list, name) * scale)); };
+    POINT topLeft = {pixels("left"), pixels("top")};
+    POINT bottomRight = {pixels("right"), pixels("bottom")};
+    ClientToScreen(view.window, &topLeft);
+    ClientToScreen(view.window, &bottomRight);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+void ShowList(View& view)
+{
+    view.listWaiting = false;
+    const json list = std::move(view.list);
+    view.list = json();
+    const long long context = view.listContext;
+    std::vector<ListOption> options;
+    for (const json& option : list["options"]) {
+        if (option.is_object())
+            options.push_back({Utf16FromUtf8(TextField(option, "label")), TruthField(option, "disabled")});
+        else
+            options.push_back({std::u16string(), true});
+    }
+    const auto selected = static_cast<int>(NumberField(list, "selected"));
+    const WebView handle = view.handle;
+    const int chosen = ChooseFromDropDown(view.window, ScreenBoxOf(view, list), options, selected);
+    if (chosen < 0 || FindView(handle) != &view)
+        return;
+    TheEngine().client.Post("Runtime.evaluate",
+                            {{"expression", std::string(kChooseOptionCall) + "(" + std::to_string(chosen) + ")"},
+                             {"contextId", context}},
+                            view.session);
+}
+
+void ShowFileDialog(View& view)
+{
+    view.filesWaiting = false;
+    const long long node = view.filesNode;
+    const WebView handle = view.handle;
+    // Owned by the browser's window, which it disables while it is open.
+    HWND owner = GetAncestor(view.window, GA_ROOTOWNER);
+    std::vector<std::string> files = ChooseFilesToUpload(owner != nullptr ? owner : view.window, view.filesMultiple);
+    if (files.empty() || FindView(handle) != &view)
+        return;
+    TheEngine().client.Post("DOM.setFileInputFiles", {{"files", files}, {"backendNodeId", node}}, view.session);
+}
+
+}  // namespace
+
+void TakePageAction(View& view, const std::string& payload, long long context)
+{
+    const json action = json::parse(payload, nullptr, false);
+    if (!action.is_object())
+        return;
+    const std::string kind = TextField(action, "kind");
+    if (kind == "copy")
+        TakeCopiedText(view, TextField(action, "text"));
+    else if (kind == "menu")
+        TakeMenu(view, action);
+    else if (kind == "newTab")
+        TakeNewTab(view, action);
+    else if (kind == "select")
+        TakeList(view, action, context);
+    else if (kind == "tooltip")
+        ShowPageTooltip(view, TextField(action, "text"));
+}
+
+void TakeFileChooser(View& view, const std::string& mode, long long node)
+{
+    // One dialog at a time, and only for the user's own click or key.
+    if (view.filesWaiting || !WithinLast(view.lastInputTick, kUserActivationMs))
+        return;
+    view.lastInputTick -= kUserActivationMs;
+    view.filesWaiting = true;
+    view.filesMultiple = mode == "selectMultiple";
+    view.filesNode = node;
+    Ask(view);
+}
+
+void AskForNewView(View& view, const std::string& address)
+{
+    std::lock_guard<std::mutex> hold(TheEngine().lock);
+    view.notes.push_back({Note::kNewWindow, address, 0});
+    if (!view.notesPosted) {
+        view.notesPosted = true;
+        PostMessageW(view.window, kNotesWaiting, 0, 0);
+    }
+}
+
+LRESULT ShowWhatWaits(View& view)
+{
+    const WebView handle = view.handle;
+    if (view.menuWaiting) {
+        // Windows shows a context menu on the release of the button.
+        if (GetKeyState(VK_RBUTTON) < 0 && GetCapture() == view.window)
+            return 0;
+        ShowMenu(view);
+        if (FindView(handle) != &view)
+            return 0;
+    }
+    if (view.listWaiting) {
+        ShowList(view);
+        if (FindView(handle) != &view)
+            return 0;
+    }
+    if (view.filesWaiting)
+        ShowFileDialog(view);
+    return 0;
+}
+
+void RightButtonReleased(View& view)
+{
+    if (view.menuWaiting)
+        Ask(view);
+}
+
+}  // namespace devtools

@@ -1,0 +1,219 @@
+// The real browser on the built-in engine, used the way people use a
+// Windows browser: selecting with the mouse, the Windows clipboard, the
+// context menu, links opened in new tabs, drop-down lists, tooltips,
+// uploads, addresses typed without a scheme, zoom. Input goes through the
+// X server; the clipboard, menus, lists and dialogs are read back from this
+// process, in the browser's Wine prefix. The pages tell the test's server
+// what they saw.
+#include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
+#include "tests/engine/support/browser_run.h"
+#include "tests/engine/support/waiting.h"
+#include "tests/engine/support/x_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kPageDeadlineMs = 20000;
+constexpr DWORD kShortDeadlineMs = 5000;
+constexpr int kGoButtonID = 1002;
+
+// Reports of the pages to the test's server: report(path, value) asks for
+// path?value, boxes(path, ids) for path?l,t,r,b;... of each element.
+const char kReportScript[] =
+    "<script>function report(path,value){new Image().src=path+'?'+encodeURIComponent(value)}"
+    "function boxes(path,ids){report(path,ids.map(function(id){var r=document.getElementById(id)"
+    ".getBoundingClientRect();return [r.left,r.top,r.right,r.bottom].map(Math.round).join(',')}).join(';'))}"
+    "</script>";
+
+std::string PercentDecoded(const std::string& text)
+{
+    std::string decoded;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '%' && index + 2 < text.size()) {
+            decoded.push_back(static_cast<char>(std::strtol(text.substr(index + 1, 2).c_str(), nullptr, 16)));
+            index += 2;
+        } else {
+            decoded.push_back(text[index]);
+        }
+    }
+    return decoded;
+}
+
+std::vector<RECT> ReadBoxes(const std::string& text)
+{
+    std::vector<RECT> boxes;
+    std::string all = PercentDecoded(text);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t end = all.find(';', start);
+        if (end == std::string::npos)
+            end = all.size();
+        RECT box = {};
+        if (std::sscanf(all.substr(start, end - start).c_str(), "%ld,%ld,%ld,%ld", &box.left, &box.top, &box.right,
+                        &box.bottom) == 4)
+            boxes.push_back(box);
+        start = end + 1;
+    }
+    return boxes;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    std::string bytes(text.size() * 3 + 1, '\0');
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0],
+                                     static_cast<int>(bytes.size()), nullptr, nullptr);
+    bytes.resize(length > 0 ? length : 0);
+    return bytes;
+}
+
+class Browsing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(browser.Start("browsing-run", kPageDeadlineMs)) << "the main window did not appear";
+    }
+
+    // A title no other window on the display has: the X window is found by it.
+    std::string UniqueTitle(const std::string& name) const
+    {
+        return name + " " + std::to_string(browser.ProcessId()) + "-" + std::to_string(GetTickCount());
+    }
+
+    // As a user does: the address typed into the box, then GO.
+    void Go(const std::string& address)
+    {
+        SendMessageA(browser.AddressBox(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
+        PostMessageA(browser.MainWindow(), WM_COMMAND, MAKEWPARAM(kGoButtonID, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(browser.MainWindow(), kGoButtonID)));
+    }
+
+    bool CaptionBecomes(const std::string& caption, DWORD deadlineMs = kPageDeadlineMs)
+    {
+        return PumpUntil([&] { return browser.Caption() == caption; }, deadlineMs);
+    }
+
+    // Opens a page titled title and finds its X window.
+    bool Open(const std::string& path, const std::string& title)
+    {
+        Go(server.Address(path));
+        if (!CaptionBecomes(title))
+            return false;
+        xWindow = input.FindWindowNamed("^" + title + "$");
+        return !xWindow.empty();
+    }
+
+    // The page's last report to path, once it has made one that satisfies wanted.
+    bool Reported(const std::string& path, const std::function<bool(const std::string&)>& wanted,
+                  DWORD deadlineMs = kShortDeadlineMs)
+    {
+        return PumpUntil([&] {
+            std::vector<std::string> reports = server.Queries(path);
+            return !reports.empty() && wanted(PercentDecoded(reports.back()));
+        }, deadlineMs);
+    }
+
+    bool ReportedEqual(const std::string& path, const std::string& value, DWORD deadlineMs = kShortDeadlineMs)
+    {
+        return Reported(path, [&](const std::string& report) { return report == value; }, deadlineMs);
+    }
+
+    std::string LastReport(const std::string& path)
+    {
+        std::vector<std::string> reports = server.Queries(path);
+        return reports.empty() ? "(none)" : PercentDecoded(reports.back());
+    }
+
+    // The boxes of the page's elements, on the screen.
+    bool ScreenBoxes(const std::string& path, std::size_t count, std::vector<RECT>& boxes)
+    {
+        if (!Reported(path, [&](const std::string& report) { return ReadBoxes(report).size() == count; },
+                      kPageDeadlineMs))
+            return false;
+        boxes = ReadBoxes(server.Queries(path).back());
+        HWND page = browser.Page();
+        for (RECT& box : boxes)
+            MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&box), 2);
+        return true;
+    }
+
+    static POINT Centre(const RECT& box) { return {(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
+
+    PageServer server;
+    BrowserRun browser;
+    XInput input{FolderOfThisProgram() + "x-input-browsing"};
+    std::string xWindow;
+};
+
+// A drag selects, a double-click a word, a triple-click a paragraph; a
+// drag that leaves the view keeps reaching the page, its release too.
+// Ctrl+C puts the selection on the Windows clipboard; Ctrl+V pastes the
+// Windows clipboard's text, not what Chromium copied; Ctrl+X in a field
+// cuts onto the Windows clipboard.
+TEST_F(Browsing, SelectingCopyingAndPastingWithTheWindowsClipboard)
+{
+    const std::string title = UniqueTitle("Text");
+    server.Add("/text", "<title>" + title + "</title>" + kReportScript +
+                            "<style>html,body{margin:0;background:#fff;font:24px/40px monospace}p{margin:0 0 0 "
+                            "20px}#f{position:absolute;left:20px;top:300px;width:500px;height:40px;font:20px "
+                            "monospace}</style><p><span id=w1>alpha</span> <span id=w2>bravo</span> <span "
+                            "id=w3>charlie</span></p><p><span id=w4>delta</span> echo foxtrot</p>"
+                            "<input id=f oninput=\"report('/field',this.value)\"><script>"
+                            "document.addEventListener('selectionchange',function(){report('/selection',"
+                            "String(getSelection()))});var highest=1e9;"
+                            "onmousemove=function(e){if(e.buttons&1)highest=Math.min(highest,e.clientY)};"
+                            "onmouseup=function(e){report('/released',highest);highest=1e9};"
+                            "boxes('/boxes',['w1','w2','w3','w4','f'])</script>");
+    ASSERT_TRUE(Open("/text", title));
+    std::vector<RECT> words;
+    ASSERT_TRUE(ScreenBoxes("/boxes", 5, words)) << LastReport("/boxes");
+    const RECT field = words[4];
+
+    ASSERT_TRUE(input.Drag(xWindow, {words[0].left + 2, Centre(words[0]).y}, {words[1].right - 1, Centre(words[1]).y}))
+        << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/selection", "alpha bravo")) << "a drag: " << LastReport("/selection");
+
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(words[2]), XInput::kLeft, 2)) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/selection", "charlie")) << "a double-click: " << LastReport("/selection");
+
+    // Chromium copies into a clipboard of its own; the Windows one gets it too.
+    ASSERT_TRUE(SetClipboardText(L"before"));
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+c"})) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([] { return ClipboardText() == L"charlie"; }, kShortDeadlineMs))
+        << "clipboard: " << Utf8(ClipboardText());
+
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(words[3]), XInput::kLeft, 3)) << input.LastFailure();
+    EXPECT_TRUE(Reported("/selection", [](const std::string& text) { return text.rfind("delta echo foxtrot", 0) == 0; }))
+        << "a triple-click: " << LastReport("/selection");
+
+    // From outside the selection (a press on it would drag the text), up
+    // out of the view, over the address box, and released there.
+    const RECT page = [&] { RECT box = {}; GetWindowRect(browser.Page(), &box); return box; }();
+    ASSERT_TRUE(input.Drag(xWindow, Centre(words[2]), {words[0].left, page.top - 30})) << input.LastFailure();
+    EXPECT_TRUE(Reported("/released", [](const std::string& y) { return std::atoi(y.c_str()) < 0; }))
+        << "the highest point the page saw of the drag: " << LastReport("/released");
+    EXPECT_TRUE(Reported("/selection", [](const std::string& text) { return text.rfind("alpha", 0) == 0; }))
+        << "the selection of a drag out of the view: " << LastReport("/selection");
+
+    // The user copied elsewhere: a paste in the field takes that, in Chinese too.
+    ASSERT_TRUE(SetClipboardText(L"pasted \x4E2D\x6587"));
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(field), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+v"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/field", "pasted \xE4\xB8\xAD\xE6\x96\x87")) << "the field: " << LastReport("/field");
+
+    ASSERT_TRUE(SetClipboardText(L"other"));
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+a", "ctrl+x"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/field", "")) << "the field after a cut: " << LastReport("/field");
+    EXPECT_TRUE(PumpUntil([] { return ClipboardText() == L"pasted \x4E2D\x6587"; }, kShortDeadlineMs))
+        << "clipboard: " << Utf8(ClipboardText());
+
+    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+}
+
+}  // namespace
