@@ -38,6 +38,7 @@ struct MenuItem {
     bool enabled;
 };
 
+// Each label carries its access key as Chinese Windows menus do, "复制(&C)".
 // A link's and an image's items first, then editing (in a field) or Copy
 // (on a selection); on the page itself Back, Forward, Reload, Select all.
 // Groups are parted by separators.

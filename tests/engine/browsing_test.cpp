@@ -72,6 +72,8 @@ std::string Utf8(const std::wstring& text)
     return bytes;
 }
 
+
+
 class Browsing : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,6 +145,25 @@ protected:
         return true;
     }
 
+    // A right-click at the point shows the browser's context menu. (Its
+    // labels are the browser's own memory: the items are told apart by
+    // their access keys.)
+    bool MenuAt(POINT point)
+    {
+        if (!input.Clicks(xWindow, point, XInput::kRight, 1)) {
+            ADD_FAILURE() << input.LastFailure();
+            return false;
+        }
+        return PumpUntil([&] { return browser.FindWindowOfClass("#32768") != nullptr; }, kShortDeadlineMs);
+    }
+
+    // The menu's item of that access key chosen from the keyboard; the menu goes.
+    bool Choose(const std::string& key)
+    {
+        return input.Keys(xWindow, {key}) &&
+               PumpUntil([&] { return browser.FindWindowOfClass("#32768") == nullptr; }, kShortDeadlineMs);
+    }
+
     static POINT Centre(const RECT& box) { return {(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
 
     PageServer server;
@@ -212,6 +233,94 @@ TEST_F(Browsing, SelectingCopyingAndPastingWithTheWindowsClipboard)
     EXPECT_TRUE(ReportedEqual("/field", "")) << "the field after a cut: " << LastReport("/field");
     EXPECT_TRUE(PumpUntil([] { return ClipboardText() == L"pasted \x4E2D\x6587"; }, kShortDeadlineMs))
         << "clipboard: " << Utf8(ClipboardText());
+
+    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+}
+
+// The context menu a right-click shows: its items for a link, an image, a
+// selection, a field and the page itself, in Chinese, each doing what it
+// says.
+TEST_F(Browsing, ContextMenuItemsDoWhatTheySay)
+{
+    const std::string title = UniqueTitle("Menu");
+    server.Add("/a", "<title>Page A</title>");
+    server.Add("/linked", "<title>Linked</title>");
+    server.Add("/menu", "<title>" + title + "</title>" + kReportScript +
+                            "<style>html,body{margin:0;background:#fff;font:24px monospace}#l{position:absolute;"
+                            "left:20px;top:20px;width:200px;height:40px;background:#00f}#i{position:absolute;"
+                            "left:300px;top:20px;width:100px;height:60px;background:#0f0}#t{position:absolute;"
+                            "left:20px;top:120px;margin:0}#f{position:absolute;left:20px;top:200px;width:300px;"
+                            "height:36px;font:20px monospace}#plain{position:absolute;left:500px;top:300px;"
+                            "width:200px;height:100px}</style><a id=l href='/linked'></a><img id=i src='/picture.png'>"
+                            "<p id=t><span id=word>selectme</span> more</p><input id=f "
+                            "oninput=\"report('/field',this.value)\"><div id=plain></div><script>"
+                            "report('/loaded','{count}');boxes('/boxes',['l','i','word','f','plain'])</script>");
+    Go(server.Address("/a"));
+    ASSERT_TRUE(CaptionBecomes("Page A"));
+    ASSERT_TRUE(Open("/menu", title));
+    std::vector<RECT> boxes;
+    ASSERT_TRUE(ScreenBoxes("/boxes", 5, boxes)) << LastReport("/boxes");
+    const POINT link = Centre(boxes[0]), image = Centre(boxes[1]), word = Centre(boxes[2]), field = Centre(boxes[3]),
+                plain = Centre(boxes[4]);
+    // On the field's text, inside what is selected of it.
+    const POINT fieldText = {boxes[3].left + 30, field.y};
+
+    ASSERT_TRUE(MenuAt(plain)) << "no menu on the page";
+    ASSERT_TRUE(Choose("Escape"));
+
+    ASSERT_TRUE(MenuAt(link)) << "no menu on the link";
+    ASSERT_TRUE(Choose("e"));
+    EXPECT_TRUE(PumpUntil([&] { return Utf8(ClipboardText()) == server.Address("/linked"); }, kShortDeadlineMs))
+        << "copy link address: " << Utf8(ClipboardText());
+
+    ASSERT_TRUE(MenuAt(image)) << "no menu on the image";
+    ASSERT_TRUE(Choose("o"));
+    EXPECT_TRUE(PumpUntil([&] { return Utf8(ClipboardText()) == server.Address("/picture.png"); }, kShortDeadlineMs))
+        << "copy image address: " << Utf8(ClipboardText());
+
+    ASSERT_TRUE(input.Clicks(xWindow, word, XInput::kLeft, 2)) << input.LastFailure();
+    Sleep(GetDoubleClickTime());   // the right-click starts no series of its own
+    ASSERT_TRUE(MenuAt(word)) << "no menu on the selection";
+    ASSERT_TRUE(Choose("c"));
+    EXPECT_TRUE(PumpUntil([] { return ClipboardText() == L"selectme"; }, kShortDeadlineMs))
+        << "copy: " << Utf8(ClipboardText());
+
+    // In the field: paste what the user copied elsewhere, select it all, cut it.
+    ASSERT_TRUE(SetClipboardText(L"from windows"));
+    ASSERT_TRUE(input.Clicks(xWindow, field, XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(MenuAt(fieldText)) << "no menu in the field";
+    ASSERT_TRUE(Choose("p"));
+    EXPECT_TRUE(ReportedEqual("/field", "from windows")) << "paste: " << LastReport("/field");
+    ASSERT_TRUE(MenuAt(fieldText));
+    ASSERT_TRUE(Choose("a"));
+    ASSERT_TRUE(SetClipboardText(L"other"));
+    ASSERT_TRUE(MenuAt(fieldText));
+    ASSERT_TRUE(Choose("t"));
+    EXPECT_TRUE(ReportedEqual("/field", "")) << "cut: " << LastReport("/field");
+    EXPECT_TRUE(PumpUntil([] { return ClipboardText() == L"from windows"; }, kShortDeadlineMs))
+        << "cut: " << Utf8(ClipboardText());
+
+    // The page's own: reload, back, forward.
+    const int loads = server.Requests("/menu");
+    ASSERT_TRUE(MenuAt(plain));
+    ASSERT_TRUE(Choose("r"));
+    EXPECT_TRUE(PumpUntil([&] { return server.Requests("/menu") > loads; }, kPageDeadlineMs)) << "reload";
+    ASSERT_TRUE(CaptionBecomes(title));
+    ASSERT_TRUE(ScreenBoxes("/boxes", 5, boxes));
+    ASSERT_TRUE(MenuAt(plain));
+    ASSERT_TRUE(Choose("b"));
+    ASSERT_TRUE(CaptionBecomes("Page A")) << "back: " << browser.Caption();
+    ASSERT_TRUE(MenuAt(plain));
+    ASSERT_TRUE(Choose("f"));
+    ASSERT_TRUE(CaptionBecomes(title)) << "forward: " << browser.Caption();
+
+    // The link in a tab of its own, as the browser opens new windows.
+    ASSERT_TRUE(ScreenBoxes("/boxes", 5, boxes));
+    EXPECT_EQ(browser.TabCount(), 1);
+    ASSERT_TRUE(MenuAt(link));
+    ASSERT_TRUE(Choose("t"));
+    EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 2; }, kPageDeadlineMs)) << "open in a new tab";
+    EXPECT_TRUE(CaptionBecomes("Linked")) << browser.Caption();
 
     EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
 }

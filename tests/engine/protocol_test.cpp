@@ -4,6 +4,9 @@
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
 #include "engines/devtools/click_count.h"
+#include "engines/devtools/clipboard_text.h"
+#include "engines/devtools/context_menu_items.h"
+#include "engines/devtools/drop_down_place.h"
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
@@ -197,6 +200,16 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
          "", ""},
         {R"({"method":"Page.frameNavigated","params":"not an object"})", CdpEvent::kIgnored, "", "", "", ""},
         {R"([1,2])", CdpEvent::kIgnored, "", "", "", ""},
+        {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionAction","payload":"{}","executionContextId":4}})",
+         CdpEvent::kAction, "S", "{}", "", ""},
+        {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionAction","payload":"{}"}})",
+         CdpEvent::kIgnored, "S", "", "", ""},
+        {R"({"method":"Page.fileChooserOpened","sessionId":"S","params":{"frameId":"F","mode":"selectMultiple","backendNodeId":9}})",
+         CdpEvent::kFileChooser, "S", "selectMultiple", "", ""},
+        {R"({"method":"Page.fileChooserOpened","sessionId":"S","params":{"frameId":"F","mode":"selectSingle"}})",
+         CdpEvent::kIgnored, "S", "", "", ""},
+        {R"({"method":"Page.frameNavigated","sessionId":"S","params":{"frame":{"id":"F","url":"chrome-error://chromewebdata/","unreachableUrl":"http://hello%20world/"}}})",
+         CdpEvent::kAddress, "S", "http://hello%20world/", "", ""},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.message);
@@ -212,6 +225,16 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
         EXPECT_EQ(event.opener, row.opener);
     }
     EXPECT_EQ(ClassifyMessage(nlohmann::json::parse(R"({"id":7,"result":{}})")).id, 7);
+    EXPECT_TRUE(ClassifyMessage(nlohmann::json::parse(
+                    R"({"method":"Page.frameNavigated","params":{"frame":{"id":"F","url":"chrome-error://x/","unreachableUrl":"http://u/"}}})"))
+                    .errorPage);
+    EXPECT_FALSE(ClassifyMessage(nlohmann::json::parse(
+                     R"({"method":"Page.frameNavigated","params":{"frame":{"id":"F","url":"http://u/"}}})"))
+                     .errorPage);
+    EXPECT_EQ(ClassifyMessage(nlohmann::json::parse(
+                  R"({"method":"Runtime.bindingCalled","params":{"name":"__pelitravionAction","payload":"","executionContextId":4}})"))
+                  .number,
+              4);
     EXPECT_EQ(ClassifyMessage(nlohmann::json::parse(
                   R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"","sessionId":12}})"))
                   .number,
@@ -283,9 +306,242 @@ TEST(PageInput, AddressesAsTyped)
         {"data:text/html,<p>x", "data:text/html,<p>x"},
         {"  example.com  ", "http://example.com"},
         {"", "about:blank"},
+        // No address at all: Chromium's error page says so.
+        {"hello world", "http://hello world"},
     };
     for (const Case& row : cases)
         EXPECT_EQ(NavigableAddress(row.typed), row.navigated) << row.typed;
+}
+
+TEST(PageInput, WindowsPathsAndFileAddresses)
+{
+    struct DriveCase {
+        const char* text;
+        bool drivePath;
+    } const drives[] = {
+        {"C:\\docs\\a.html", true}, {"z:/tmp/x", true}, {"  D:\\", true}, {"C:", false}, {"C:docs", false},
+        {"http://a/", false},       {"1:\\x", false},   {"", false},       {"\\\\server\\share", false},
+    };
+    for (const DriveCase& row : drives)
+        EXPECT_EQ(IsDrivePath(row.text), row.drivePath) << row.text;
+
+    struct FileCase {
+        const char* path;
+        const char* address;
+    } const files[] = {
+        {"/tmp/a.html", "file:///tmp/a.html"},
+        {"/home/u/My Docs/a b.html", "file:///home/u/My%20Docs/a%20b.html"},
+        {"/x/\xE4\xB8\xAD.html", "file:///x/%E4%B8%AD.html"},
+        {"/x/100%#?.html", "file:///x/100%25%23%3F.html"},
+    };
+    for (const FileCase& row : files)
+        EXPECT_EQ(FileAddressOfUnixPath(row.path), row.address) << row.path;
+}
+
+TEST(PageInput, KeysTheViewActsOnItself)
+{
+    constexpr unsigned kInsert = 0x2D, kDelete = 0x2E, kPlus = 0xBB, kMinus = 0xBD, kNumPlus = 0x6B, kNumMinus = 0x6D,
+                       kNumZero = 0x60;
+    struct Case {
+        const char* name;
+        unsigned key;
+        bool control, shift, alt;
+        KeyCommand command;
+    } const cases[] = {
+        {"Ctrl+C", 'C', true, false, false, KeyCommand::kCopy},
+        {"Ctrl+Insert", kInsert, true, false, false, KeyCommand::kCopy},
+        {"Ctrl+X", 'X', true, false, false, KeyCommand::kCut},
+        {"Shift+Delete", kDelete, false, true, false, KeyCommand::kCut},
+        {"Ctrl+V", 'V', true, false, false, KeyCommand::kPaste},
+        {"Ctrl+Shift+V", 'V', true, true, false, KeyCommand::kPaste},
+        {"Shift+Insert", kInsert, false, true, false, KeyCommand::kPaste},
+        {"Ctrl+=", kPlus, true, false, false, KeyCommand::kZoomIn},
+        {"Ctrl+Shift+= (Ctrl++)", kPlus, true, true, false, KeyCommand::kZoomIn},
+        {"Ctrl+Num+", kNumPlus, true, false, false, KeyCommand::kZoomIn},
+        {"Ctrl+-", kMinus, true, false, false, KeyCommand::kZoomOut},
+        {"Ctrl+Num-", kNumMinus, true, false, false, KeyCommand::kZoomOut},
+        {"Ctrl+0", '0', true, false, false, KeyCommand::kZoomReset},
+        {"Ctrl+Num0", kNumZero, true, false, false, KeyCommand::kZoomReset},
+        {"C alone", 'C', false, false, false, KeyCommand::kNone},
+        {"V alone", 'V', false, false, false, KeyCommand::kNone},
+        {"Delete alone", kDelete, false, false, false, KeyCommand::kNone},
+        {"Ctrl+A is the page's", 'A', true, false, false, KeyCommand::kNone},
+        {"Ctrl+F is the page's", 'F', true, false, false, KeyCommand::kNone},
+        {"AltGr+C types a character", 'C', true, false, true, KeyCommand::kNone},
+        {"AltGr+V", 'V', true, false, true, KeyCommand::kNone},
+        {"Ctrl+Shift+C", 'C', true, true, false, KeyCommand::kNone},
+        {"Ctrl+Shift+Delete", kDelete, true, true, false, KeyCommand::kNone},
+        {"0 alone", '0', false, false, false, KeyCommand::kNone},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(KeyCommandFor(row.key, row.control, row.shift, row.alt), row.command) << row.name;
+}
+
+TEST(PageInput, ZoomStepsAndTheirLayout)
+{
+    EXPECT_DOUBLE_EQ(ZoomFactor(0), 1.0);
+    EXPECT_DOUBLE_EQ(ZoomFactor(1), 1.1);
+    EXPECT_DOUBLE_EQ(ZoomFactor(-1), 0.9);
+    EXPECT_DOUBLE_EQ(ZoomFactor(9), 5.0);
+    EXPECT_DOUBLE_EQ(ZoomFactor(-7), 0.25);
+    EXPECT_DOUBLE_EQ(ZoomFactor(100), 5.0) << "past the table: its end";
+    EXPECT_DOUBLE_EQ(ZoomFactor(-100), 0.25);
+    EXPECT_EQ(NextZoomLevel(0, +1), 1);
+    EXPECT_EQ(NextZoomLevel(0, -1), -1);
+    EXPECT_EQ(NextZoomLevel(9, +1), 9) << "held at the largest";
+    EXPECT_EQ(NextZoomLevel(-7, -1), -7) << "held at the smallest";
+    PageMetrics zoomed = MetricsForWindow(1100, 550, 96, 1.1);
+    EXPECT_EQ(zoomed.cssWidth, 1000);
+    EXPECT_EQ(zoomed.cssHeight, 500);
+    EXPECT_DOUBLE_EQ(zoomed.scale, 1.1);
+    PageMetrics both = MetricsForWindow(1500, 900, 144, 2.0);
+    EXPECT_EQ(both.cssWidth, 500);
+    EXPECT_DOUBLE_EQ(both.scale, 3.0);
+    EXPECT_DOUBLE_EQ(MetricsForWindow(800, 600, 96, 0.0).scale, 1.0) << "no zoom is 100 %";
+}
+
+TEST(ClipboardText, BetweenThePageAndTheWindowsClipboard)
+{
+    struct Case {
+        const char* name;
+        std::string page;
+        std::u16string clipboard;
+    } const toClipboard[] = {
+        {"plain", "abc", u"abc"},
+        {"lines end in CR LF", "a\nb\n", u"a\r\nb\r\n"},
+        {"CR LF stays one line end", "a\r\nb", u"a\r\nb"},
+        {"a lone CR", "a\rb", u"a\r\nb"},
+        {"Chinese", "\xE4\xB8\xAD\xE6\x96\x87", u"\u4E2D\u6587"},
+        {"beyond the BMP", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a cut-off sequence", "a\xE4\xB8", u"a\uFFFD"},
+        {"a stray continuation byte", "\x80z", u"\uFFFDz"},
+        {"an overlong form", "\xC0\xAF", u"\uFFFD"},
+        {"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"empty", "", u""},
+    };
+    for (const Case& row : toClipboard)
+        EXPECT_EQ(ClipboardTextFromPage(row.page), row.clipboard) << row.name;
+
+    const Case toPage[] = {
+        {"CR LF to LF", "a\nb", u"a\r\nb"},
+        {"a lone CR", "a\nb", u"a\rb"},
+        {"ends at the NUL", "ab", std::u16string(u"ab\0cd", 5)},
+        {"Chinese", "\xE4\xB8\xAD", u"\u4E2D"},
+        {"a lone surrogate", "\xEF\xBF\xBD", std::u16string(1, char16_t(0xD800))},
+    };
+    for (const Case& row : toPage)
+        EXPECT_EQ(PageTextFromClipboard(row.clipboard), row.page) << row.name;
+}
+
+TEST(ContextMenu, ItemsForWhatIsUnderTheMouse)
+{
+    using Items = std::vector<std::pair<MenuCommand, bool>>;   // command, enabled
+    const MenuCommand kSeparator = MenuCommand::kSeparator;
+    auto context = [](const char* link, const char* image, bool editable, bool password, bool selected) {
+        PageContext made;
+        made.link = link;
+        made.image = image;
+        made.editable = editable;
+        made.password = password;
+        made.selected = selected;
+        made.canGoBack = true;
+        made.clipboardHasText = true;
+        return made;
+    };
+    struct Case {
+        const char* name;
+        PageContext context;
+        Items items;
+    } const cases[] = {
+        {"the page", context("", "", false, false, false),
+         {{MenuCommand::kBack, true}, {MenuCommand::kForward, false}, {MenuCommand::kReload, true}, {kSeparator, false},
+          {MenuCommand::kSelectAll, true}}},
+        {"a link", context("http://a/", "", false, false, false),
+         {{MenuCommand::kOpenLinkInNewTab, true}, {MenuCommand::kCopyLinkAddress, true}}},
+        {"a javascript: link opens nowhere else", context(" JavaScript:go()", "", false, false, false),
+         {{MenuCommand::kCopyLinkAddress, true}}},
+        {"an image", context("", "http://a/i.png", false, false, false), {{MenuCommand::kCopyImageAddress, true}}},
+        {"an image in a link", context("http://a/", "http://a/i.png", false, false, false),
+         {{MenuCommand::kOpenLinkInNewTab, true}, {MenuCommand::kCopyLinkAddress, true}, {kSeparator, false},
+          {MenuCommand::kCopyImageAddress, true}}},
+        {"a selection", context("", "", false, false, true), {{MenuCommand::kCopy, true}}},
+        {"a selection in a link", context("http://a/", "", false, false, true),
+         {{MenuCommand::kOpenLinkInNewTab, true}, {MenuCommand::kCopyLinkAddress, true}, {kSeparator, false},
+          {MenuCommand::kCopy, true}}},
+        {"a field", context("", "", true, false, false),
+         {{MenuCommand::kCut, false}, {MenuCommand::kCopy, false}, {MenuCommand::kPaste, true},
+          {MenuCommand::kSelectAll, true}}},
+        {"a field with a selection", context("", "", true, false, true),
+         {{MenuCommand::kCut, true}, {MenuCommand::kCopy, true}, {MenuCommand::kPaste, true},
+          {MenuCommand::kSelectAll, true}}},
+        {"a password field copies nothing", context("", "", true, true, true),
+         {{MenuCommand::kCut, false}, {MenuCommand::kCopy, false}, {MenuCommand::kPaste, true},
+          {MenuCommand::kSelectAll, true}}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Items items;
+        for (const MenuItem& item : ContextMenuItems(row.context))
+            items.push_back({item.command, item.enabled});
+        EXPECT_EQ(items, row.items);
+    }
+    PageContext field;
+    field.editable = true;
+    EXPECT_FALSE(ContextMenuItems(field)[2].enabled) << "Paste with nothing on the clipboard";
+}
+
+// The wording of Windows browsers in Chinese, each with its access key.
+TEST(ContextMenu, ChineseLabels)
+{
+    PageContext page;
+    PageContext everything;
+    everything.link = "http://a/";
+    everything.image = "http://a/i.png";
+    everything.editable = true;
+    std::vector<std::u16string> labels;
+    for (const PageContext& context : {page, everything}) {
+        for (const MenuItem& item : ContextMenuItems(context))
+            labels.push_back(item.label);
+    }
+    const std::vector<std::u16string> expected = {
+        u"后退(&B)", u"前进(&F)", u"重新加载(&R)", u"", u"全选(&A)",
+        u"在新标签页中打开链接(&T)", u"复制链接地址(&E)", u"", u"复制图片地址(&O)", u"",
+        u"剪切(&T)", u"复制(&C)", u"粘贴(&P)", u"全选(&A)",
+    };
+    EXPECT_EQ(labels, expected);
+}
+
+TEST(DropDown, PlacedUnderItsElementOrAboveIt)
+{
+    const ScreenBox screen = {0, 0, 1600, 1000};
+    struct Case {
+        const char* name;
+        ScreenBox anchor;
+        int items;
+        int contentWidth;
+        ScreenBox place;
+    } const cases[] = {
+        {"below, as wide as the element", {100, 100, 300, 130}, 3, 150, {100, 130, 300, 130 + 3 * 20 + 2}},
+        {"wider for a long item", {100, 100, 300, 130}, 3, 400, {100, 130, 500, 192}},
+        {"twenty rows at most", {100, 100, 300, 130}, 500, 100, {100, 130, 300, 130 + 20 * 20 + 2}},
+        {"above when there is no room below", {100, 900, 300, 930}, 10, 100, {100, 900 - 202, 300, 900}},
+        {"above, the larger side, when neither has room", {100, 620, 300, 650}, 500, 100, {100, 218, 300, 620}},
+        {"kept on the screen at its right edge", {1500, 100, 1590, 130}, 2, 300, {1300, 130, 1600, 172}},
+        {"one row for an empty list", {100, 100, 300, 130}, 0, 100, {100, 130, 300, 152}},
+        {"never wider than the screen", {0, 100, 10, 130}, 1, 5000, {0, 130, 1600, 152}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ScreenBox place = DropDownPlace(row.anchor, screen, row.items, 20, row.contentWidth, 2);
+        EXPECT_EQ(place.left, row.place.left);
+        EXPECT_EQ(place.top, row.place.top);
+        EXPECT_EQ(place.right, row.place.right);
+        EXPECT_EQ(place.bottom, row.place.bottom);
+    }
+    // A short screen: the list is cut to the side it opens to.
+    const ScreenBox cut = DropDownPlace({100, 100, 300, 130}, {0, 0, 800, 400}, 50, 20, 100, 2);
+    EXPECT_EQ(cut.top, 130);
+    EXPECT_EQ(cut.bottom, 400);
 }
 
 TEST(PageInput, CharactersAsUtf8)
