@@ -57,6 +57,18 @@ void ShowPageTooltip(View& view, const std::string& utf8)
     SendMessageW(view.tooltip, TTM_POP, 0, 0);
     TOOLINFOW tool = WholeView(view, &wide[0]);
     SendMessageW(view.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // The page reports after the mouse has moved, and the mouse may rest
+    // there from then on: the hover delay starts now.
+    POINT mouse = {};
+    if (!utf8.empty() && GetCursorPos(&mouse) && WindowFromPoint(mouse) == view.window) {
+        MSG move = {};
+        move.hwnd = view.window;
+        move.message = WM_MOUSEMOVE;
+        ScreenToClient(view.window, &mouse);
+        move.lParam = MAKELPARAM(mouse.x, mouse.y);
+        move.time = GetTickCount();
+        SendMessageW(view.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+    }
 }
 
 void DestroyPageTooltip(View& view)

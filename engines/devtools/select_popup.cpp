@@ -59,6 +59,20 @@ void Dismiss(DropDown& dropDown)
     dropDown.done = true;
 }
 
+POINT CursorPosition()
+{
+    POINT screen = {};
+    GetCursorPos(&screen);
+    return screen;
+}
+
+bool OverList(const DropDown& dropDown)
+{
+    RECT frame = {};
+    GetWindowRect(dropDown.list, &frame);
+    return PtInRect(&frame, CursorPosition()) != FALSE;
+}
+
 int ItemAt(HWND list, POINT screen)
 {
     POINT client = screen;
@@ -109,36 +123,31 @@ void TakeMessage(DropDown& dropDown, const MSG& message)
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN: {
-        POINT screen = {};
-        GetCursorPos(&screen);
-        RECT frame = {};
-        GetWindowRect(dropDown.list, &frame);
-        if (!PtInRect(&frame, screen)) {
+    case WM_NCRBUTTONDOWN:
+        if (!OverList(dropDown)) {
             Dismiss(dropDown);
             return;
         }
+        // Over the list, whichever window the system gave the press to:
+        // the list may stand under a window raised above it.
+        if (message.hwnd != dropDown.list)
+            return;
+        break;
+    case WM_LBUTTONUP: {
+        const int item = ItemAt(dropDown.list, CursorPosition());
+        if (item >= 0)
+            Choose(dropDown, item);
+        if (message.hwnd != dropDown.list)
+            return;
         break;
     }
-    case WM_LBUTTONUP:
-        if (message.hwnd == dropDown.list) {
-            POINT screen = {};
-            GetCursorPos(&screen);
-            const int item = ItemAt(dropDown.list, screen);
-            if (item >= 0)
-                Choose(dropDown, item);
-        }
-        break;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
         // The option under the mouse is marked, as it follows in Windows lists.
-        if (message.hwnd == dropDown.list && (message.wParam & MK_LBUTTON) == 0) {
-            POINT screen = {};
-            GetCursorPos(&screen);
-            const int item = ItemAt(dropDown.list, screen);
-            if (item >= 0 && item != SendMessageW(dropDown.list, LB_GETCURSEL, 0, 0))
-                SendMessageW(dropDown.list, LB_SETCURSEL, item, 0);
-        }
+        const int item = (message.wParam & MK_LBUTTON) == 0 ? ItemAt(dropDown.list, CursorPosition()) : -1;
+        if (item >= 0 && item != SendMessageW(dropDown.list, LB_GETCURSEL, 0, 0))
+            SendMessageW(dropDown.list, LB_SETCURSEL, item, 0);
         break;
+    }
     default:
         break;
     }

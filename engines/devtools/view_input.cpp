@@ -206,6 +206,12 @@ LRESULT OnKey(View& view, bool pressed, WPARAM virtualKey)
     return 0;
 }
 
+LRESULT OnSystemKey(View& view, UINT message, WPARAM virtualKey, LPARAM lParam)
+{
+    OnKey(view, message == WM_SYSKEYDOWN, virtualKey);
+    return DefWindowProcW(view.window, message, virtualKey, lParam);
+}
+
 LRESULT OnCharacter(View& view, WPARAM unit, bool fromInputMethod)
 {
     std::string text = Utf8FromUnit(static_cast<std::uint16_t>(unit), view.pendingUnit);

@@ -14,6 +14,9 @@ LRESULT OnMouseMove(View& view, WPARAM keys, LPARAM position);
 LRESULT OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position);
 LRESULT OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam);
 LRESULT OnKey(View& view, bool pressed, WPARAM virtualKey);
+// A key with Alt held (Alt+Down opens a drop-down): the page hears it, and
+// the system's own handling (Alt+F4) still follows.
+LRESULT OnSystemKey(View& view, UINT message, WPARAM virtualKey, LPARAM lParam);
 // A UTF-16 unit typed (WM_CHAR) or from the input method (WM_IME_CHAR).
 LRESULT OnCharacter(View& view, WPARAM unit, bool fromInputMethod);
 LRESULT OnImeSetContext(View& view, WPARAM wParam, LPARAM lParam);

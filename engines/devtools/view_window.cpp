@@ -247,6 +247,8 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_MOUSEWHEEL:           return OnMouseWheel(*view, wParam, lParam);
     case WM_KEYDOWN:              return OnKey(*view, true, wParam);
     case WM_KEYUP:                return OnKey(*view, false, wParam);
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:             return OnSystemKey(*view, message, wParam, lParam);
     case WM_CHAR:                 return OnCharacter(*view, wParam, false);
     case WM_IME_CHAR:             return OnCharacter(*view, wParam, true);
     case WM_IME_SETCONTEXT:       return OnImeSetContext(*view, wParam, lParam);

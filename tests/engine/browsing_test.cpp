@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -321,6 +323,156 @@ TEST_F(Browsing, ContextMenuItemsDoWhatTheySay)
     ASSERT_TRUE(Choose("t"));
     EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 2; }, kPageDeadlineMs)) << "open in a new tab";
     EXPECT_TRUE(CaptionBecomes("Linked")) << browser.Caption();
+
+    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+}
+
+// A middle-click and a Ctrl+click on a link each open it in a new tab of
+// the browser's, the way a target=_blank link does; a drop-down opens as a
+// native list with its selected option marked, taking keys and clicks, and
+// the page hears the choice as a user's.
+TEST_F(Browsing, LinksInNewTabsAndDropDownLists)
+{
+    const std::string title = UniqueTitle("Links");
+    const std::string openedTitle = UniqueTitle("Opened");
+    const char kLinkStyle[] = "<style>html,body{margin:0;background:#fff}a{position:absolute;left:20px;top:20px;"
+                              "width:200px;height:40px;background:#00f}select{position:absolute;left:20px;"
+                              "top:120px;width:200px;height:30px;font:18px sans-serif}</style>";
+    server.Add("/links", "<title>" + title + "</title>" + kReportScript + kLinkStyle +
+                             "<a id=l href='/opened'></a><script>boxes('/link-box',['l'])</script>");
+    server.Add("/opened", "<title>" + openedTitle + "</title>" + kReportScript + kLinkStyle +
+                              "<a id=l href='/second'></a><select id=s oninput=\"report('/input',this.value)\" "
+                              "onchange=\"report('/changed',this.value)\"><option value=a>Apple<option value=b>"
+                              "Banana<option value=c disabled>Cherry<option value=d>Date</select>"
+                              "<script>boxes('/opened-boxes',['l','s'])</script>");
+    server.Add("/second", "<title>Second</title>");
+    ASSERT_TRUE(Open("/links", title));
+    std::vector<RECT> boxes;
+    ASSERT_TRUE(ScreenBoxes("/link-box", 1, boxes)) << LastReport("/link-box");
+
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(boxes[0]), XInput::kMiddle, 1)) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 2; }, kPageDeadlineMs)) << "a middle-click";
+    ASSERT_TRUE(CaptionBecomes(openedTitle)) << browser.Caption();
+    xWindow = input.FindWindowNamed("^" + openedTitle + "$");
+    ASSERT_FALSE(xWindow.empty());
+    ASSERT_TRUE(ScreenBoxes("/opened-boxes", 2, boxes)) << LastReport("/opened-boxes");
+    const POINT select = Centre(boxes[1]);
+
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(boxes[0]), XInput::kLeft, 1, "ctrl")) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 3; }, kPageDeadlineMs)) << "a Ctrl+click";
+    EXPECT_TRUE(CaptionBecomes("Second")) << browser.Caption();
+
+    // Back to the tab with the list, the way the tab row's click does.
+    HWND tabs = browser.TabControl();
+    ASSERT_TRUE(PumpUntil([&] {
+        SendMessageA(tabs, TCM_SETCURFOCUS, 1, 0);
+        return CaptionBecomes(openedTitle, 1000);
+    }, kPageDeadlineMs)) << browser.Caption();
+    Sleep(GetDoubleClickTime());
+
+    auto list = [&] { return browser.FindWindowOfClass("ListBox"); };
+    auto listShows = [&] { return PumpUntil([&] { return list() != nullptr; }, kShortDeadlineMs); };
+    auto listGoes = [&] { return PumpUntil([&] { return list() == nullptr; }, kShortDeadlineMs); };
+    ASSERT_TRUE(input.Clicks(xWindow, select, XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(listShows()) << "no list for the drop-down";
+    EXPECT_EQ(SendMessageW(list(), LB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(list(), LB_GETCURSEL, 0, 0), 0);
+    RECT listBox = {};
+    GetWindowRect(list(), &listBox);
+    EXPECT_GE(listBox.top, boxes[1].bottom - 1) << "the list opens under its element";
+    ASSERT_TRUE(input.Keys(xWindow, {"Down", "Return"})) << input.LastFailure();
+    EXPECT_TRUE(listGoes());
+    EXPECT_TRUE(ReportedEqual("/input", "b")) << "input: " << LastReport("/input");
+    EXPECT_TRUE(ReportedEqual("/changed", "b")) << "change: " << LastReport("/changed");
+
+    // Open again: the new choice is marked; Esc leaves it as it is.
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, select, XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(listShows());
+    EXPECT_EQ(SendMessageW(list(), LB_GETCURSEL, 0, 0), 1);
+    ASSERT_TRUE(input.Keys(xWindow, {"Escape"})) << input.LastFailure();
+    EXPECT_TRUE(listGoes());
+
+    // A click on an option chooses it; a disabled one is not taken.
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, select, XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(listShows());
+    GetWindowRect(list(), &listBox);
+    const int itemHeight = static_cast<int>(SendMessageW(list(), LB_GETITEMHEIGHT, 0, 0));
+    auto option = [&](int index) {
+        return POINT{(listBox.left + listBox.right) / 2, listBox.top + 1 + index * itemHeight + itemHeight / 2};
+    };
+    ASSERT_TRUE(input.Clicks(xWindow, option(2), XInput::kLeft, 1)) << input.LastFailure();
+    Sleep(300);
+    EXPECT_EQ(SendMessageW(list(), LB_GETCURSEL, 0, 0), 2) << "the click did not reach the list";
+    EXPECT_NE(list(), nullptr) << "a disabled option closed the list";
+    ASSERT_TRUE(input.Clicks(xWindow, option(3), XInput::kLeft, 1)) << input.LastFailure();
+    EXPECT_TRUE(listGoes());
+    EXPECT_TRUE(ReportedEqual("/changed", "d")) << "change: " << LastReport("/changed");
+
+    // From the keyboard, as Windows opens a drop-down: Alt+Down.
+    ASSERT_TRUE(input.Keys(xWindow, {"alt+Down"})) << input.LastFailure();
+    ASSERT_TRUE(listShows()) << "Alt+Down opened no list";
+    EXPECT_EQ(SendMessageW(list(), LB_GETCURSEL, 0, 0), 3);
+    ASSERT_TRUE(input.Keys(xWindow, {"Escape"})) << input.LastFailure();
+    EXPECT_TRUE(listGoes());
+
+    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+}
+
+// A title attribute shows as a tooltip after the hover delay; a file input
+// opens the Windows Open dialog and the files chosen reach the page.
+TEST_F(Browsing, TooltipsAndUploads)
+{
+    const std::string title = UniqueTitle("Tips");
+    server.Add("/tips", "<title>" + title + "</title>" + kReportScript +
+                            "<style>html,body{margin:0;background:#fff}#tip{position:absolute;left:20px;top:20px;"
+                            "width:200px;height:60px;background:#0f0}#up{position:absolute;left:20px;top:200px;"
+                            "width:300px;height:40px}</style><div id=tip title='a tip \xE4\xB8\xAD\xE6\x96\x87'>"
+                            "</div><input id=up type=file multiple onchange=\"report('/files',Array.prototype.map"
+                            ".call(this.files,function(f){return f.name+':'+f.size}).join(','))\">"
+                            "<script>boxes('/boxes',['tip','up'])</script>");
+    const std::string folder = FolderOfThisProgram() + "uploads";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const char* name : {"first.txt", "second.txt"}) {
+        HANDLE file = CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                  nullptr);
+        DWORD written = 0;
+        WriteFile(file, name, static_cast<DWORD>(lstrlenA(name)), &written, nullptr);
+        CloseHandle(file);
+    }
+    ASSERT_TRUE(Open("/tips", title));
+    std::vector<RECT> boxes;
+    ASSERT_TRUE(ScreenBoxes("/boxes", 2, boxes)) << LastReport("/boxes");
+
+    ASSERT_TRUE(input.Move(xWindow, Centre(boxes[0]))) << input.LastFailure();
+    HWND tip = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return (tip = browser.FindWindowOfClass("tooltips_class32")) != nullptr; },
+                          kShortDeadlineMs))
+        << "no tooltip";
+    if (tip != nullptr)
+        EXPECT_EQ(WideTextOf(tip), L"a tip \x4E2D\x6587");
+    // Away from it, the tip goes.
+    ASSERT_TRUE(input.Move(xWindow, {Centre(boxes[0]).x, boxes[0].bottom + 60})) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("tooltips_class32") == nullptr; }, kShortDeadlineMs));
+
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(boxes[1]), XInput::kLeft, 1)) << input.LastFailure();
+    HWND dialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (dialog = browser.FindWindowOfClass("#32770")) != nullptr; }, kPageDeadlineMs))
+        << "no Open dialog";
+    const int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+    HWND name = GetDlgItem(dialog, kFileNameCombo);
+    if (name == nullptr)
+        name = GetDlgItem(dialog, kFileNameEdit);
+    ASSERT_NE(name, nullptr) << "the dialog has no file name box";
+    // To the folder first, then both files in it.
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    Sleep(500);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\"first.txt\" \"second.txt\""));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("#32770") == nullptr; }, kShortDeadlineMs));
+    EXPECT_TRUE(ReportedEqual("/files", "first.txt:9,second.txt:10", kPageDeadlineMs)) << LastReport("/files");
 
     EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
 }
