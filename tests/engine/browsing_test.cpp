@@ -477,4 +477,92 @@ TEST_F(Browsing, TooltipsAndUploads)
     EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
 }
 
+// The title reaches the caption as soon as the page's <title> has come,
+// long before the rest of the page.
+TEST_F(Browsing, TitleAsSoonAsItIsParsed)
+{
+    constexpr DWORD kRestAfterMs = 8000;
+    server.Add("/a", "<title>Page A</title>");
+    // Enough bytes that Chromium parses the first part as it comes.
+    server.AddStreamed("/streamed", "<title>Early</title><!--" + std::string(4096, ' ') + "-->", kRestAfterMs,
+                       "<p>the rest</p><script>new Image().src='/rest?came'</script>");
+    Go(server.Address("/streamed"));
+    const DWORD asked = GetTickCount();
+    EXPECT_TRUE(CaptionBecomes("Early", kRestAfterMs - 2000))
+        << "the title came after " << GetTickCount() - asked << " ms: " << browser.Caption();
+    // The whole page has come before the next.
+    ASSERT_TRUE(PumpUntil([&] { return !server.Queries("/rest").empty(); }, kRestAfterMs + kPageDeadlineMs));
+    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+}
+
+// Addresses typed as people type them load (no scheme, a Windows path),
+// and text that is no address leaves Chromium's error page with the text
+// kept in the address box; Ctrl with the wheel zooms and Ctrl+0 resets.
+TEST_F(Browsing, TypedAddressesAndZoom)
+{
+    server.Add("/a", "<title>Page A</title>");
+    const std::string title = UniqueTitle("Zoom");
+    server.Add("/zoom", "<title>" + title + "</title>" + kReportScript +
+                            "<script>report('/width',innerWidth);onresize=function(){report('/width',innerWidth)}"
+                            "</script>");
+    ASSERT_TRUE(Open("/zoom", title));
+    ASSERT_TRUE(Reported("/width", [](const std::string& width) { return std::atoi(width.c_str()) > 0; }));
+    const int unzoomed = std::atoi(LastReport("/width").c_str());
+    RECT page = {};
+    GetWindowRect(browser.Page(), &page);
+    const POINT middle = Centre(page);
+    ASSERT_TRUE(input.Wheel(xWindow, middle, true, "ctrl")) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/width", std::to_string(static_cast<int>(unzoomed / 1.1 + 0.5))))
+        << "Ctrl+wheel: " << LastReport("/width") << " of " << unzoomed;
+    ASSERT_TRUE(input.Wheel(xWindow, middle, false, "ctrl")) << input.LastFailure();
+    ASSERT_TRUE(input.Wheel(xWindow, middle, false, "ctrl")) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/width", std::to_string(static_cast<int>(unzoomed / 0.9 + 0.5))))
+        << "Ctrl+wheel back twice: " << LastReport("/width") << " of " << unzoomed;
+    // The keyboard to the page, then Ctrl+0.
+    ASSERT_TRUE(input.Clicks(xWindow, middle, XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+0"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/width", std::to_string(unzoomed))) << "Ctrl+0: " << LastReport("/width");
+
+    // Typed into the address box as a user types, then Enter.
+    auto typeAddress = [&](const std::string& text) {
+        RECT box = {};
+        GetWindowRect(browser.AddressBox(), &box);
+        return input.Clicks(xWindow, Centre(box), XInput::kLeft, 1) && input.Keys(xWindow, {"ctrl+a", "BackSpace"}) &&
+               input.Type(xWindow, text) && input.Keys(xWindow, {"Return"});
+    };
+    const std::string bare = server.Address("/a").substr(std::string("http://").size());
+    ASSERT_TRUE(typeAddress(bare)) << input.LastFailure();
+    EXPECT_TRUE(CaptionBecomes("Page A")) << "typed " << bare << ": " << browser.Caption();
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(browser.AddressBox()) == server.Address("/a"); }, kShortDeadlineMs))
+        << TextOf(browser.AddressBox());
+
+    // A Windows path, on the Unix root's drive and on the prefix's own.
+    char temporary[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temporary);
+    for (const std::string& path : {FolderOfThisProgram() + "local file.html", std::string(temporary) + "local.html"}) {
+        SCOPED_TRACE(path);
+        const std::string fileTitle = UniqueTitle("Local");
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const std::string html = "<title>" + fileTitle + "</title>";
+        DWORD written = 0;
+        WriteFile(file, html.data(), static_cast<DWORD>(html.size()), &written, nullptr);
+        CloseHandle(file);
+        ASSERT_TRUE(typeAddress(path)) << input.LastFailure();
+        EXPECT_TRUE(CaptionBecomes(fileTitle)) << browser.Caption();
+        EXPECT_EQ(TextOf(browser.AddressBox()).rfind("file:///", 0), 0u) << TextOf(browser.AddressBox());
+        DeleteFileA(path.c_str());
+        xWindow = input.FindWindowNamed("^" + fileTitle + "$");
+        ASSERT_FALSE(xWindow.empty());
+    }
+
+    // No address at all: Chromium's own error page, the text as typed kept.
+    const std::string shownBefore = browser.Caption();
+    ASSERT_TRUE(typeAddress("no such address")) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return browser.Caption() != shownBefore; }, kPageDeadlineMs)) << browser.Caption();
+    Sleep(1000);   // the error page's address, had it been shown, would be there by now
+    EXPECT_EQ(TextOf(browser.AddressBox()), "no such address");
+
+    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ PageServer::PageServer()
 {
     WSADATA winsock;
     WSAStartup(MAKEWORD(2, 2), &winsock);
+    stopping_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 PageServer::~PageServer()
@@ -33,6 +34,11 @@ PageServer::~PageServer()
     // The acceptor and connection threads end with the test process.
     if (listener_ != INVALID_SOCKET)
         closesocket(listener_);
+    // A connection held back in the middle of its answer would outlive the
+    // test, which a process ending then does not survive under Wine.
+    SetEvent(stopping_);
+    for (int wait = 0; wait < 200 && InterlockedCompareExchange(&streaming_, 0, 0) != 0; ++wait)
+        Sleep(10);
 }
 
 void PageServer::Add(const std::string& path, const std::string& html)
@@ -162,9 +168,11 @@ void PageServer::Serve(SOCKET connection)
         // No length: the answer ends where the connection does.
         SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
                             "Cache-Control: no-store\r\nConnection: close\r\n\r\n" + streamed.head);
-        Sleep(streamed.delayMs);
-        SendAll(connection, streamed.tail);
+        InterlockedIncrement(&streaming_);
+        if (WaitForSingleObject(stopping_, streamed.delayMs) == WAIT_TIMEOUT)
+            SendAll(connection, streamed.tail);
         shutdown(connection, SD_SEND);
+        InterlockedDecrement(&streaming_);
         return;
     }
     {

@@ -51,4 +51,7 @@ private:
         std::string tail;
     };
     std::map<std::string, Streamed> streamed_;
+    // Set when the server goes: a streamed answer still held back ends then.
+    HANDLE stopping_ = nullptr;
+    LONG streaming_ = 0;
 };
