@@ -5,6 +5,7 @@
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
+#include "ui/shortcuts.h"
 
 #include <commctrl.h>
 #include <clocale>
@@ -46,6 +47,8 @@ void ProcessLoopMessage(const MSG& message)
         if (index >= 0)
             clsWKE.CloseTab(index);
     }
+    if (TakeShortcut(message))
+        return;
     TranslateMessage(&message);
     DispatchMessageA(&message);
 }

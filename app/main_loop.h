@@ -18,5 +18,6 @@ int RunPelitravion();
 void MainLoop();
 
 // One message of the loop: a left-button press on a tab's close button
-// closes that tab first; every message is then translated and dispatched.
+// closes that tab first; a keyboard shortcut is carried out instead of
+// dispatched; every other message is then translated and dispatched.
 void ProcessLoopMessage(const MSG& message);

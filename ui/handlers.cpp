@@ -5,6 +5,7 @@
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
+#include "ui/shortcuts.h"
 #include "ui/support/window_ops.h"
 
 #include <cstdlib>
@@ -102,6 +103,8 @@ std::int32_t FRMBROWSER_GOBUTTON_BN_CLICKED()
         return 0;
     std::string address = GetControlText(AddressBoxHandle);
     clsWKE.LoadURL(address);
+    // As in every browser: PageDown and Space scroll the page at once.
+    FocusCurrentPage();
     return 0;
 }
 
