@@ -172,6 +172,19 @@ KeyName KeyNameFor(unsigned virtualKey)
     return {nullptr, nullptr};
 }
 
+CharacterKey CharacterKeyName(unsigned virtualKey, bool shift)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        const char letter = static_cast<char>(virtualKey);
+        return {std::string(1, shift ? letter : static_cast<char>(letter - 'A' + 'a')), std::string("Key") + letter};
+    }
+    if (virtualKey >= '0' && virtualKey <= '9') {
+        const char digit = static_cast<char>(virtualKey);
+        return {std::string(1, digit), std::string("Digit") + digit};
+    }
+    return {std::string(), std::string()};
+}
+
 int ModifierBits(bool alt, bool control, bool shift)
 {
     return (alt ? 1 : 0) | (control ? 2 : 0) | (shift ? 8 : 0);

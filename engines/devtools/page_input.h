@@ -47,6 +47,14 @@ struct KeyName {
 // by Windows virtual-key code.
 KeyName KeyNameFor(unsigned virtualKey);
 
+// The DOM names of a letter or digit key ("f" or "F", "KeyF"; "5",
+// "Digit5"); empty for every other key.
+struct CharacterKey {
+    std::string key;
+    std::string code;
+};
+CharacterKey CharacterKeyName(unsigned virtualKey, bool shift);
+
 // DevTools' modifier bits: Alt 1, Ctrl 2, Meta 4, Shift 8.
 int ModifierBits(bool alt, bool control, bool shift);
 

@@ -201,6 +201,14 @@ LRESULT OnKey(View& view, bool pressed, WPARAM virtualKey)
     if (name.key != nullptr) {
         params["key"] = name.key;
         params["code"] = name.code;
+    } else {
+        // With Ctrl or Alt no character follows: the page's shortcuts
+        // (Ctrl+F, Ctrl+S) know the key by its name alone.
+        const CharacterKey named = CharacterKeyName(static_cast<unsigned>(virtualKey), GetKeyState(VK_SHIFT) < 0);
+        if (!named.key.empty() && (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)) {
+            params["key"] = named.key;
+            params["code"] = named.code;
+        }
     }
     TheEngine().client.Post("Input.dispatchKeyEvent", params, view.session);
     return 0;

@@ -565,4 +565,62 @@ TEST_F(Browsing, TypedAddressesAndZoom)
     EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
 }
 
+// The shortcuts with real keys, in the page and in the address box: F6
+// takes the keyboard to the box, an address typed there and Enter load it
+// and give the keyboard to the page, where PageDown scrolls at once;
+// Ctrl+T, Ctrl+1, Ctrl+Tab, Ctrl+W, F5 and Alt+Left do what their buttons
+// and clicks do; the page's own keys still reach it.
+TEST_F(Browsing, KeyboardShortcutsWhereverTheKeyboardIs)
+{
+    const std::string title = UniqueTitle("Long");
+    server.Add("/a", "<title>Page A</title>");
+    server.Add("/long", "<title>" + title + "</title>" + kReportScript +
+                            "<style>body{margin:0;height:5000px}</style><script>report('/loads','{count}');"
+                            "onscroll=function(){report('/scrolled',scrollY)};"
+                            "onkeydown=function(e){if(e.ctrlKey)report('/ctrl-key',e.key)}</script>");
+    ASSERT_TRUE(Open("/a", "Page A"));
+    RECT page = {};
+    GetWindowRect(browser.Page(), &page);
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(page), XInput::kLeft, 1)) << input.LastFailure();
+
+    // From the page to the box, the address typed, Enter: the page has the keyboard.
+    ASSERT_TRUE(input.Keys(xWindow, {"F6"})) << input.LastFailure();
+    ASSERT_TRUE(PumpUntil([&] {
+        DWORD start = 1, end = 0;
+        SendMessageA(browser.AddressBox(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        return start == 0 && end == TextOf(browser.AddressBox()).size() && end > 0;
+    }, kShortDeadlineMs)) << "F6 did not select the address box's text";
+    ASSERT_TRUE(input.Type(xWindow, server.Address("/long"))) << input.LastFailure();
+    ASSERT_TRUE(input.Keys(xWindow, {"Return"})) << input.LastFailure();
+    ASSERT_TRUE(CaptionBecomes(title)) << browser.Caption();
+    ASSERT_TRUE(ReportedEqual("/loads", "1", kPageDeadlineMs));
+    ASSERT_TRUE(input.Keys(xWindow, {"Next"})) << input.LastFailure();
+    EXPECT_TRUE(Reported("/scrolled", [](const std::string& y) { return std::atoi(y.c_str()) > 0; }))
+        << "PageDown after Enter did not scroll the page";
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+f"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/ctrl-key", "f")) << "Ctrl+F did not reach the page";
+
+    ASSERT_TRUE(input.Keys(xWindow, {"F5"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/loads", "2", kPageDeadlineMs)) << "F5: " << LastReport("/loads");
+    ASSERT_TRUE(CaptionBecomes(title));
+
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+t"})) << input.LastFailure();
+    ASSERT_TRUE(PumpUntil([&] { return browser.TabCount() == 2; }, kShortDeadlineMs)) << "Ctrl+T";
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+1"})) << input.LastFailure();
+    EXPECT_TRUE(CaptionBecomes(title)) << "Ctrl+1: " << browser.Caption();
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+Tab"})) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return SendMessageA(browser.TabControl(), TCM_GETCURSEL, 0, 0) == 1; },
+                          kShortDeadlineMs))
+        << "Ctrl+Tab";
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+w"})) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 1; }, kShortDeadlineMs)) << "Ctrl+W";
+    EXPECT_TRUE(CaptionBecomes(title)) << browser.Caption();
+
+    ASSERT_TRUE(input.Keys(xWindow, {"alt+Left"})) << input.LastFailure();
+    EXPECT_TRUE(CaptionBecomes("Page A")) << "Alt+Left: " << browser.Caption();
+
+    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+}
+
 }  // namespace

@@ -377,6 +377,24 @@ TEST(PageInput, KeysTheViewActsOnItself)
         EXPECT_EQ(KeyCommandFor(row.key, row.control, row.shift, row.alt), row.command) << row.name;
 }
 
+TEST(PageInput, LetterAndDigitKeysByName)
+{
+    struct Case {
+        unsigned key;
+        bool shift;
+        const char* name;
+        const char* code;
+    } const cases[] = {
+        {'F', false, "f", "KeyF"}, {'F', true, "F", "KeyF"}, {'A', false, "a", "KeyA"}, {'Z', false, "z", "KeyZ"},
+        {'0', false, "0", "Digit0"}, {'9', false, "9", "Digit9"}, {0x70, false, "", ""}, {0xBB, false, "", ""},
+    };
+    for (const Case& row : cases) {
+        const CharacterKey key = CharacterKeyName(row.key, row.shift);
+        EXPECT_EQ(key.key, row.name) << row.key;
+        EXPECT_EQ(key.code, row.code) << row.key;
+    }
+}
+
 TEST(PageInput, ZoomStepsAndTheirLayout)
 {
     EXPECT_DOUBLE_EQ(ZoomFactor(0), 1.0);
