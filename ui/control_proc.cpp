@@ -17,10 +17,14 @@ LRESULT OnControlDestroy(HWND window, ControlData* record, WPARAM wParam, LPARAM
     if (record->FontHandle != nullptr)
         DeleteObject(record->FontHandle);
     WNDPROC oldProcedure = record->OldWndProc;
+    const bool unicode = IsWindowUnicode(window) != FALSE;
     FreeControlData(record);
     RemovePropA(window, kControlDataProperty);
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProcedure));
-    CallWindowProcA(oldProcedure, window, WM_DESTROY, wParam, lParam);
+    ReplaceWindowProcedure(window, oldProcedure, unicode);
+    if (unicode)
+        CallWindowProcW(oldProcedure, window, WM_DESTROY, wParam, lParam);
+    else
+        CallWindowProcA(oldProcedure, window, WM_DESTROY, wParam, lParam);
     return 0;
 }
 
@@ -62,11 +66,20 @@ LRESULT CALLBACK FRMBROWSER_CONTROLPROC(HWND window, UINT message, WPARAM wParam
         if (std::int32_t result = FRMBROWSER_ADDRESSBOX_WM_KEYUP(parent, window, wParam, lParam))
             return result;
     }
+    if (message == WM_KILLFOCUS && id == ID_ADDRESS) {
+        if (std::int32_t result = FRMBROWSER_ADDRESSBOX_WM_KILLFOCUS(parent, window))
+            return result;
+    }
     if (id == ID_TABCONTROL1) {
         if (std::int32_t result = FRMBROWSER_TABCONTROL1_CUSTOM(parent, window, message, wParam, lParam))
             return result;
     }
+    // An edit control is subclassed as a Unicode window: its messages go on
+    // in UTF-16, so no character is lost on the way.
+    const bool unicode = IsWindowUnicode(window) != FALSE;
     if (record == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
+        return unicode ? DefWindowProcW(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+    if (unicode)
+        return CallWindowProcW(record->OldWndProc, window, message, wParam, lParam);
     return CallWindowProcA(record->OldWndProc, window, message, wParam, lParam);
 }

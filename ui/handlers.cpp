@@ -2,6 +2,7 @@
 
 #include "app/trace.h"
 #include "engine/wke_binding.h"
+#include "engine/wke_text.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
@@ -19,6 +20,22 @@ MainWindowLayout LayOutMainWindow(int clientWidth, int clientHeight, int toolbar
     layout.tabControl = {0, toolbarHeight + goHeight, clientWidth, clientHeight - toolbarHeight - goHeight};
     return layout;
 }
+
+namespace {
+
+// The address box's text as bytes, or, when it holds characters the code
+// page lacks (typed or pasted), as the user typed it with those
+// percent-encoded: never "?", which would make another address of it.
+std::string TypedAddress(HWND addressBox)
+{
+    const std::string bytes = GetControlText(addressBox);
+    const std::wstring typed = GetControlTextWide(addressBox);
+    if (typed == LocalBytesAsTheSystemReadsThem(bytes))
+        return bytes;
+    return AddressToLocal(typed);
+}
+
+}  // namespace
 
 std::int32_t FRMBROWSER_WM_CREATE(HWND, void*)
 {
@@ -100,7 +117,9 @@ std::int32_t FRMBROWSER_GOBUTTON_BN_CLICKED()
 {
     if (WKEReady == 0)
         return 0;
-    std::string address = GetControlText(AddressBoxHandle);
+    std::string address = TypedAddress(AddressBoxHandle);
+    // Loaded: the box follows the page again.
+    ForgetUserChanges(AddressBoxHandle);
     clsWKE.LoadURL(address);
     return 0;
 }
@@ -118,6 +137,14 @@ std::int32_t FRMBROWSER_ADDRESSBOX_WM_KEYUP(HWND, HWND, WPARAM virtualKey, LPARA
 {
     if (WKEReady != 0 && virtualKey == VK_RETURN)
         FRMBROWSER_GOBUTTON_BN_CLICKED();
+    return 0;
+}
+
+// Once the user leaves the box, it follows the page's address again; what
+// they typed stays until the page next reports one.
+std::int32_t FRMBROWSER_ADDRESSBOX_WM_KILLFOCUS(HWND, HWND control)
+{
+    ForgetUserChanges(control);
     return 0;
 }
 

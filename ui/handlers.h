@@ -16,6 +16,7 @@ std::int32_t FRMBROWSER_TABCONTROL1_TCN_SELCHANGE();
 std::int32_t FRMBROWSER_GOBUTTON_BN_CLICKED();
 std::int32_t FRMBROWSER_COMMAND1_BN_CLICKED();
 std::int32_t FRMBROWSER_ADDRESSBOX_WM_KEYUP(HWND form, HWND control, WPARAM virtualKey, LPARAM lParam);
+std::int32_t FRMBROWSER_ADDRESSBOX_WM_KILLFOCUS(HWND form, HWND control);
 std::int32_t FRMBROWSER_TABCONTROL1_CUSTOM(HWND form, HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Posted to the main window by the tab control's scroll arrows; handled

@@ -27,7 +27,7 @@ namespace {
 ::testing::AssertionResult PumpKeepingTheInvariants()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         ProcessLoopMessage(message);
         if (message.message == WM_PAINT && GetQueueStatus(QS_ALLINPUT) != 0)
             continue;

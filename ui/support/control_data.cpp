@@ -34,6 +34,13 @@ ControlData* AttachNewControlData(HWND window)
     return record;
 }
 
+WNDPROC ReplaceWindowProcedure(HWND window, WNDPROC procedure, bool unicode)
+{
+    const LONG_PTR replacement = reinterpret_cast<LONG_PTR>(procedure);
+    return reinterpret_cast<WNDPROC>(unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, replacement)
+                                             : SetWindowLongPtrA(window, GWLP_WNDPROC, replacement));
+}
+
 void FreeControlData(ControlData* record)
 {
     if (record != nullptr)
@@ -49,9 +56,10 @@ ControlData* CreateControlData(HWND control, const std::string& fontSpec, const 
     if (record == nullptr)
         return nullptr;
     // Attached before the procedure is replaced, so the subclass procedure
-    // finds the record from its very first message.
-    record->OldWndProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FRMBROWSER_CONTROLPROC)));
+    // finds the record from its very first message. An edit control stays
+    // a Unicode window: what the user types or pastes keeps every
+    // character, also those the code page lacks.
+    record->OldWndProc = ReplaceWindowProcedure(control, FRMBROWSER_CONTROLPROC, IsEditControl(control));
     record->FontHandle = CreateFontFromSpec(fontSpec);
     if (record->FontHandle != nullptr)
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(record->FontHandle), TRUE);

@@ -34,6 +34,9 @@ ControlData* GetControlData(HWND window);
 // memory was left.
 ControlData* AttachNewControlData(HWND window);
 void FreeControlData(ControlData* record);
+// Makes procedure the window's procedure and answers the one it replaces;
+// unicode: the window is then a Unicode window, its messages in UTF-16.
+WNDPROC ReplaceWindowProcedure(HWND window, WNDPROC procedure, bool unicode);
 
 // Attaches a record to a control just created, subclasses it, gives it a
 // font of its own and, when given, its colours.
