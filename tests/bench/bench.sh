@@ -7,7 +7,9 @@
 #   bench.sh up   BUILD_DIR   create what is missing and start the servers
 #   bench.sh down BUILD_DIR   stop what "up" started
 #
-# Its folder, BUILD_DIR/wine-bench, then holds:
+# The bench lies in BUILD_DIR/wine-bench, or in the folder PELITRAVION_BENCH
+# names; PELITRAVION_BENCH_DPIS lists the DPI settings it holds ("96 120
+# 144" unless set; 96 is always among them). Its folder then holds:
 #   display      the X display its programs use
 #   xauthority   the key to that display, when the bench started its own
 #                Xvfb: X clients need XAUTHORITY set to it
@@ -17,8 +19,9 @@
 set -u
 action=${1:?usage: bench.sh up|down BUILD_DIR}
 build=$(cd "${2:?usage: bench.sh up|down BUILD_DIR}" && pwd)
-bench="$build/wine-bench"
-dpis="96 120 144"
+bench=${PELITRAVION_BENCH:-$build/wine-bench}
+dpis=" ${PELITRAVION_BENCH_DPIS:-96 120 144} "
+[[ $dpis == *" 96 "* ]] || dpis=" 96$dpis"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -122,7 +125,7 @@ start_server() {
 
 case "$action" in
 up)
-    mkdir -p "$bench"
+    mkdir -p "$bench" && bench=$(cd "$bench" && pwd) || exit 1
     make_prefixes || exit 1
     start_display || exit 1
     # Wine's desktop process takes its display from the program that starts
@@ -131,10 +134,12 @@ up)
     export DISPLAY
     [ -f "$bench/xauthority" ] && export XAUTHORITY="$bench/xauthority"
     for dpi in $dpis; do start_server "$dpi"; done
-    echo "bench: prefixes in $bench at $dpis DPI, display $DISPLAY"
+    echo "bench: prefixes in $bench at" $dpis "DPI, display $DISPLAY"
     ;;
 down)
-    for dpi in $dpis; do in_prefix "$dpi" wineserver -k >/dev/null 2>&1; done
+    for prefix in "$bench"/prefix "$bench"/prefix-*; do
+        [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+    done
     if [ -f "$bench/xvfb.pid" ]; then
         kill "$(cat "$bench/xvfb.pid")" 2>/dev/null
         rm -f "$bench/xvfb.pid"

@@ -17,7 +17,7 @@ xs_init() {
     rm -rf "$xs_runs"
     mkdir -p "$xs_runs"
     # The display the bench's Wine desktop runs on, whatever this shell has.
-    local bench="$xs_build/wine-bench"
+    local bench=${PELITRAVION_BENCH:-$xs_build/wine-bench}
     DISPLAY=$(cat "$bench/display" 2>/dev/null) ||
         { echo "no bench display: run tests/bench/bench.sh up first" >&2; exit 1; }
     export DISPLAY
