@@ -114,6 +114,15 @@ def x_client_connects(display, key):
                           stderr=subprocess.DEVNULL, timeout=20).returncode == 0
 
 
+def wine_server_folder(run):
+    """Debian's wineserver keeps its socket folder in the temporary folder
+    and names it in the prefix, for every later server of the prefix."""
+    try:
+        return open(os.path.join(run.bench, "prefix", "wineserver")).read().strip()
+    except OSError:
+        return None
+
+
 class Run:
     """tools/browse.sh on a pseudo-terminal of its own: it leads the
     terminal's session, so Ctrl+C typed there reaches its process group and
@@ -290,6 +299,12 @@ def main(arguments):
         if not run.wait_until(started, ENGINE_SECONDS):
             fail(f"not all of the run's processes were seen: {sorted(processes_marked(run.mark).values())}")
         seen = processes_marked(run.mark)
+        # Nothing of the run's lies loose in the temporary folder, where
+        # whatever a process killed outright leaves would stay.
+        loose = [name for name in os.listdir(run.tmp)
+                 if not name.startswith("pelitravion-run.") and name != wine_server_folder(run)]
+        if loose:
+            fail(f"files of the run outside its folders in {run.tmp}: {loose}")
         display = open(os.path.join(run.bench, "display")).read().strip()
         engine_folders = set(re.findall(r"--user-data-dir=(/tmp/pelitravion-devtools-w[0-9]+-[0-9]+)/profile",
                                         " ".join(seen.values())))
@@ -318,10 +333,7 @@ def main(arguments):
         left = processes_marked(run.mark)
         if left:
             fail(f"processes left behind: {left}")
-        # Debian's wineserver keeps its socket folder in the temporary folder
-        # and names it in the prefix, for every later server of the prefix.
-        server_folder = open(os.path.join(run.bench, "prefix", "wineserver")).read().strip()
-        left_files = [name for name in os.listdir(run.tmp) if name != server_folder]
+        left_files = [name for name in os.listdir(run.tmp) if name != wine_server_folder(run)]
         if left_files:
             fail(f"left in {run.tmp}: {left_files}")
         for engine_folder in engine_folders:
