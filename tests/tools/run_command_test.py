@@ -123,6 +123,14 @@ def wine_server_folder(run):
         return None
 
 
+def take_signals_as_a_terminal_does():
+    """A command typed in a terminal starts with the default action for its
+    signals, whatever this test inherited (a signal ignored on entry stays
+    ignored in a shell, and cannot be trapped there)."""
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        signal.signal(number, signal.SIG_DFL)
+
+
 class Run:
     """tools/browse.sh on a pseudo-terminal of its own: it leads the
     terminal's session, so Ctrl+C typed there reaches its process group and
@@ -147,7 +155,8 @@ class Run:
         with open(self.trace_path, "wb") as trace:
             self.process = subprocess.Popen(
                 ["setsid", "--ctty", "bash", os.path.join(TOP, "tools", "browse.sh"), build],
-                stdin=terminal, stdout=trace, stderr=terminal, env=environment)
+                stdin=terminal, stdout=trace, stderr=terminal, env=environment,
+                preexec_fn=take_signals_as_a_terminal_does)
         os.close(terminal)
         self.said = b""
         self.status = None
