@@ -1,6 +1,6 @@
 #include "app/main_loop.h"
 
-#include "app/trace.h"
+#include "ui/support/trace.h"
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"

@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "ui/control_ids.h"
+#include "ui/control_proc.h"
 #include "ui/support/control_data.h"
 #include "ui/support/scaling.h"
 
@@ -222,6 +223,7 @@ void CreateMainWindowControls(HWND mainWindow)
     HWND toolbar = CreateToolbar(mainWindow, instance);
     int toolbarHeight = WindowHeight(toolbar);
 
+    UseControlProcedure(FRMBROWSER_CONTROLPROC);
     HWND* handles[kDesignedControlCount] = {&Command1Handle, &AddressBoxHandle, &GoButtonHandle, &TabControlHandle};
     for (int i = 0; i < kDesignedControlCount; ++i) {
         *handles[i] = CreateDesignedControl(mainWindow, instance, kControlDesigns[i], toolbarHeight);

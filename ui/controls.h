@@ -1,20 +1,14 @@
 // The controls of the main window: the toolbar, the hidden Command1, the
-// address box, the GO button and TabControl1, and the handles through which
-// the rest of the program reaches them.
+// address box, the GO button and TabControl1. Their handles, which the rest
+// of the program reads, are declared in ui/support/shared_windows.h.
 #pragma once
+
+#include "ui/support/shared_windows.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
-
-extern HWND MainWindowHandle;
-extern HWND ToolbarHandle;
-extern std::int32_t ToolbarHeight;
-extern HWND Command1Handle;
-extern HWND AddressBoxHandle;
-extern HWND GoButtonHandle;
-extern HWND TabControlHandle;
 
 // Every control's font.
 extern const char kControlFontSpec[];   // "微软雅黑,9,0" in GBK

@@ -1,6 +1,6 @@
 #include "ui/handlers.h"
 
-#include "app/trace.h"
+#include "ui/support/trace.h"
 #include "engine/wke_binding.h"
 #include "engine/wke_text.h"
 #include "tabs/tab_set.h"

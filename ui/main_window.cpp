@@ -1,6 +1,5 @@
 #include "ui/main_window.h"
 
-#include "app/main_loop.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/handlers.h"

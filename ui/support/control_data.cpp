@@ -1,6 +1,5 @@
 #include "ui/support/control_data.h"
 
-#include "ui/control_proc.h"
 #include "ui/support/font_spec.h"
 
 
@@ -9,6 +8,7 @@ const char kControlDataProperty[] = "FLY_PTR";
 namespace {
 
 constexpr int kClassNameCapacity = 260;
+WNDPROC controlProcedure = nullptr;
 
 bool IsEditControl(HWND window)
 {
@@ -18,6 +18,11 @@ bool IsEditControl(HWND window)
 }
 
 }  // namespace
+
+void UseControlProcedure(WNDPROC procedure)
+{
+    controlProcedure = procedure;
+}
 
 ControlData* GetControlData(HWND window)
 {
@@ -59,7 +64,8 @@ ControlData* CreateControlData(HWND control, const std::string& fontSpec, const 
     // finds the record from its very first message. An edit control stays
     // a Unicode window: what the user types or pastes keeps every
     // character, also those the code page lacks.
-    record->OldWndProc = ReplaceWindowProcedure(control, FRMBROWSER_CONTROLPROC, IsEditControl(control));
+    if (controlProcedure != nullptr)
+        record->OldWndProc = ReplaceWindowProcedure(control, controlProcedure, IsEditControl(control));
     record->FontHandle = CreateFontFromSpec(fontSpec);
     if (record->FontHandle != nullptr)
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(record->FontHandle), TRUE);

@@ -30,6 +30,10 @@ extern const char kControlDataProperty[];   // "FLY_PTR"
 
 ControlData* GetControlData(HWND window);
 
+// The subclass procedure CreateControlData gives every control; the main
+// window's controls hand theirs over once, before the first is made.
+void UseControlProcedure(WNDPROC procedure);
+
 // A zero-filled record from the process heap, attached to window; 0 when no
 // memory was left.
 ControlData* AttachNewControlData(HWND window);

@@ -1,4 +1,4 @@
-#include "app/trace.h"
+#include "ui/support/trace.h"
 
 #include <windows.h>
 
