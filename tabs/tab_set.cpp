@@ -84,6 +84,33 @@ bool TabSet::HoldsTab(std::int32_t index) const
     return index >= 0 && index < TabCount && ListsAgreeWithTabCount();
 }
 
+void TabSet::GrowLists(std::size_t count)
+{
+    ViewWindows.resize(count);
+    CloseButtons.resize(count);
+    Views.resize(count);
+    Titles.resize(count);
+    URLs.resize(count);
+}
+
+void TabSet::RemoveFromLists(std::int32_t index)
+{
+    RemoveAt(ViewWindows, index);
+    RemoveAt(CloseButtons, index);
+    RemoveAt(Views, index);
+    RemoveAt(Titles, index);
+    RemoveAt(URLs, index);
+}
+
+void TabSet::ResetLists()
+{
+    Titles.assign(1, std::string());
+    URLs.assign(1, std::string());
+    Views.assign(1, 0);
+    ViewWindows.assign(1, nullptr);
+    CloseButtons.assign(CloseButtons.size(), nullptr);
+}
+
 void TabSet::MeasurePage()
 {
     RECT client = {};

@@ -79,6 +79,13 @@ private:
     };
 
     void MeasurePage();
+    // The five lists grow and shrink together, in this order: ViewWindows,
+    // CloseButtons, Views, Titles, URLs.
+    void GrowLists(std::size_t count);
+    void RemoveFromLists(std::int32_t index);
+    // After Dispose: Titles, URLs, Views and ViewWindows one empty element
+    // each, in this order, and every close-button slot empty.
+    void ResetLists();
     void OpenTab(const std::string& caption, const std::string& address);
     void OpenDeferredWindows();
     // Selects item index and tells the main window as the tab control does
