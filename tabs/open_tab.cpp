@@ -130,7 +130,7 @@ void TabSet::OpenTab(const std::string& caption, const std::string& address)
     if (IsWindow(viewWindow)) {
         SetWindowStyle(viewWindow, kViewWindowStyle);
         SetParent(viewWindow, TabHandle);
-        MoveWindow(viewWindow, PageRect.left, PageRect.top, PageRect.width, PageRect.height, TRUE);
+        MoveWindow(viewWindow, PageRect.x, PageRect.y, PageRect.width, PageRect.height, TRUE);
     }
     WKEApi.wkeShowWindow(view, 1);
     Trace({"TabChildCount:", TraceSigned(TabCount)});

@@ -15,9 +15,9 @@ void MinimiseAndDestroy(HWND window)
     DestroyWindow(window);
 }
 
-void ShowOnPage(HWND viewWindow, const PageRectangle& page)
+void ShowOnPage(HWND viewWindow, const Placement& page)
 {
-    MoveWindow(viewWindow, page.left, page.top, page.width, page.height, TRUE);
+    MoveWindow(viewWindow, page.x, page.y, page.width, page.height, TRUE);
     ShowWindow(viewWindow, SW_SHOW);
 }
 

@@ -6,20 +6,12 @@
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
+#include "ui/support/layout.h"
 #include "ui/support/window_ops.h"
 
 #include <cstdlib>
 
 const char kNewTabCaption[] = "\xD0\xC2\xB1\xEA\xC7\xA9";
-
-MainWindowLayout LayOutMainWindow(int clientWidth, int clientHeight, int toolbarHeight, int goWidth, int goHeight)
-{
-    MainWindowLayout layout;
-    layout.addressBox = {0, toolbarHeight, clientWidth - goWidth, goHeight};
-    layout.goButton = {clientWidth - goWidth, toolbarHeight};
-    layout.tabControl = {0, toolbarHeight + goHeight, clientWidth, clientHeight - toolbarHeight - goHeight};
-    return layout;
-}
 
 namespace {
 
@@ -57,11 +49,11 @@ std::int32_t FRMBROWSER_WM_SIZE(HWND, int clientWidth, int clientHeight)
     GetControlSize(GoButtonHandle, &goWidth, &goHeight);
     MainWindowLayout layout = LayOutMainWindow(clientWidth, clientHeight, ToolbarHeight, goWidth, goHeight);
 
-    SetControlPos(AddressBoxHandle, layout.addressBox.left, layout.addressBox.top);
+    SetControlPos(AddressBoxHandle, layout.addressBox.x, layout.addressBox.y);
     SetControlPos(GoButtonHandle, layout.goButton.x, layout.goButton.y);
-    SetControlSize(AddressBoxHandle, layout.addressBox.right, layout.addressBox.bottom);
-    SetControlPos(TabControlHandle, layout.tabControl.left, layout.tabControl.top);
-    SetControlSize(TabControlHandle, layout.tabControl.right, layout.tabControl.bottom);
+    SetControlSize(AddressBoxHandle, layout.addressBox.width, layout.addressBox.height);
+    SetControlPos(TabControlHandle, layout.tabControl.x, layout.tabControl.y);
+    SetControlSize(TabControlHandle, layout.tabControl.width, layout.tabControl.height);
     if (WKEReady == 1)
         clsWKE.ResizeChildWindow();
     return 0;
