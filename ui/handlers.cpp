@@ -27,6 +27,22 @@ std::string TypedAddress(HWND addressBox)
     return AddressToLocal(typed);
 }
 
+// Hides, minimises and destroys the window; its WM_DESTROY ends the process.
+std::int32_t CloseFromToolbar(HWND window)
+{
+    ShowWindow(window, SW_HIDE);
+    CloseWindow(window);
+    DestroyWindow(window);
+    return 0;
+}
+
+std::int32_t AddTabFromToolbar()
+{
+    clsWKE.AddWKE(kNewTabCaption, "");
+    clsWKE.ChangeChildWindow();
+    return 0;
+}
+
 }  // namespace
 
 std::int32_t FRMBROWSER_WM_CREATE(HWND, void*)
@@ -61,27 +77,20 @@ std::int32_t FRMBROWSER_WM_SIZE(HWND, int clientWidth, int clientHeight)
 
 std::int32_t FRMBROWSER_WM_COMMAND(HWND window, HWND, int, int id)
 {
-    if (id == ID_TB_CLOSE) {
-        // Its WM_DESTROY ends the process.
-        ShowWindow(window, SW_HIDE);
-        CloseWindow(window);
-        DestroyWindow(window);
-        return 0;
-    }
+    if (id == ID_TB_CLOSE)
+        return CloseFromToolbar(window);
     if (WKEReady == 0)
         return 0;
-    if (id == ID_TB_ADD) {
-        clsWKE.AddWKE(kNewTabCaption, "");
-        clsWKE.ChangeChildWindow();
-    } else if (id == ID_TB_BACK) {
+    if (id == ID_TB_ADD)
+        return AddTabFromToolbar();
+    if (id == ID_TB_BACK)
         clsWKE.GoBack();
-    } else if (id == ID_TB_FORWARD) {
+    else if (id == ID_TB_FORWARD)
         clsWKE.GoForward();
-    } else if (id == ID_TB_STOP) {
+    else if (id == ID_TB_STOP)
         clsWKE.Stop();
-    } else if (id == ID_TB_REFRESH) {
+    else if (id == ID_TB_REFRESH)
         clsWKE.Reload();
-    }
     return 0;
 }
 
