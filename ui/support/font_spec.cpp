@@ -93,9 +93,8 @@ std::int32_t ReadSpecNumber(const std::string& field)
     return digits ? RoundToInt32(sign * value) : 0;
 }
 
-// The three-field form holds at most ten commas; no font description of this
-// program has more, and one that had would be read by its first three
-// fields all the same.
+// Face, points and style are the first three fields; any further fields
+// are not read. No font description of this program has more than three.
 FontAttributes ParseFontSpec(const std::string& spec)
 {
     FontAttributes font;
