@@ -27,7 +27,7 @@ struct ProgramRun {
     std::string engine;           // probe build beside the program: "probe", "probe_decorated", "" for none
     std::string plantedEngine;    // probe build put in the current folder only
     std::string commandLineTail;  // text after the program's name
-    bool withStandardOutput = true;
+    bool withStandardOutput = true;  // false: no standard output, and no handle to the pipe either
     DWORD deadlineMs = 30000;
     // Acts on the running program, typically closes it. After a fatal
     // failure in it the program is given only a short while to end.
