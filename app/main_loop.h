@@ -10,6 +10,12 @@ extern std::string DefaultCaption;
 // The program's own module, kept for classes, windows and resources.
 extern HINSTANCE ModuleHandle;
 
+struct CreationFailure;
+
+// The trace line of a start whose main window could not be made, naming the
+// step that failed and the system's error code.
+std::string MainWindowFailureLine(const CreationFailure& failure);
+
 // Start-up in its order; returns the exit status once the loop has ended.
 int RunPelitravion();
 
