@@ -14,3 +14,9 @@ void ClearCreationFailure()
 {
     MainWindowFailure = CreationFailure();
 }
+
+DWORD PauseBeforeAttemptMs(int attempt)
+{
+    constexpr DWORD kPauseStepMs = 100;
+    return attempt <= 1 ? 0 : kPauseStepMs * static_cast<DWORD>(attempt - 1);
+}

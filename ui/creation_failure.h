@@ -1,5 +1,6 @@
-// Why the main window could not be made: the step that failed first, with
-// the error code the system left.
+// Why the main window could not be made: the step of the last attempt that
+// failed first, with the error code the system left, and how often the
+// whole creation is tried before the start gives up.
 #pragma once
 
 #include <windows.h>
@@ -20,3 +21,9 @@ void NoteCreationFailure(const std::string& step, DWORD error);
 
 // A new attempt starts with nothing failed.
 void ClearCreationFailure();
+
+// A step can fail for a reason that passes (memory or handles short for a
+// moment, a system service still starting): the creation is tried this
+// many times in all, waiting a little longer before each new try.
+constexpr int kCreationAttempts = 3;
+DWORD PauseBeforeAttemptMs(int attempt);   // attempt counts from 1; 0 for the first

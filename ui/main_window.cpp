@@ -191,10 +191,16 @@ HWND CreateMainWindow()
 {
     char className[kClassNameCapacity];
     lstrcpynA(className, kMainWindowClass, kClassNameCapacity);
-    ClearCreationFailure();
-    HWND window = TryCreateMainWindow(className);
+    HWND window = nullptr;
+    for (int attempt = 1; attempt <= kCreationAttempts && window == nullptr; ++attempt) {
+        if (DWORD pause = PauseBeforeAttemptMs(attempt))
+            Sleep(pause);
+        ClearCreationFailure();
+        window = TryCreateMainWindow(className);
+    }
     if (window == nullptr)
         return nullptr;
+    // Not tried again: the window exists, and a second one must not.
     HWND shown = ShowForm(window, SW_SHOWMAXIMIZED);
     if (shown == nullptr)
         NoteCreationFailure("the window's record", ERROR_NOT_FOUND);

@@ -1,7 +1,8 @@
 // Starts whose main window cannot be made: the platform calls of the
 // creation are made to fail on purpose, through the test program's import
-// table. A failure ends the start with one trace line naming the step and
-// the error code.
+// table. A failure that lasts ends the start with one trace line naming the
+// step and the error code; one that passes leaves the start as it would
+// have been.
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
@@ -235,6 +236,56 @@ TEST_F(StartFailure, AStepThatKeepsFailingIsNamedWithItsErrorCode)
         EXPECT_EQ(failureLines[0], std::string(kFailureLine) + ": " + step.named);
         EXPECT_EQ(lines.back(), failureLines[0]);
         EXPECT_LE(mainClassRegistrations, 1);
+    }
+}
+
+// What a start with no failure traces, for the comparison.
+std::vector<std::string> LinesOfCleanStart()
+{
+    TraceCapture capture;
+    Browser browser;
+    EXPECT_TRUE(IsWindow(browser.window()));
+    return capture.lines();
+}
+
+TEST_F(StartFailure, AStepThatFailsOnceIsTriedAgainAndTheWindowOpensAsAlways)
+{
+    const std::vector<std::string> cleanLines = LinesOfCleanStart();
+    for (const FailingStep& step : kFailingSteps) {
+        SCOPED_TRACE(step.name);
+        ForgetMainWindowClass();
+        plan = {step.call, step.target, 1, step.error};
+        TraceCapture capture;
+        Browser browser;
+        EXPECT_EQ(plan.failures, 0) << "the planned failure never happened";
+
+        HWND window = browser.window();
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_TRUE(IsWindowVisible(window));
+        EXPECT_TRUE(IsZoomed(window));
+        EXPECT_EQ(MainWindowHandle, window);
+        EXPECT_EQ(MainWindowsOfThisThread(), 1);
+        EXPECT_EQ(mainClassRegistrations, 1);
+        EXPECT_EQ(capture.lines(), cleanLines);
+
+        // The window is whole: every control in it, every button with its image.
+        ASSERT_TRUE(IsWindow(ToolbarHandle));
+        EXPECT_EQ(GetParent(ToolbarHandle), window);
+        for (HWND control : {Command1Handle, AddressBoxHandle, GoButtonHandle, TabControlHandle}) {
+            ASSERT_TRUE(IsWindow(control));
+            EXPECT_EQ(GetParent(control), window);
+        }
+        const int kButtonImages[] = {0, -1, 1, -1, 2, 3, 4, 5};
+        ASSERT_EQ(SendMessageA(ToolbarHandle, TB_BUTTONCOUNT, 0, 0), 8);
+        for (int index = 0; index < 8; ++index) {
+            TBBUTTON button = {};
+            SendMessageA(ToolbarHandle, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button));
+            if (kButtonImages[index] >= 0) {
+                EXPECT_EQ(button.iBitmap, kButtonImages[index]) << "button " << index;
+            }
+        }
+        auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(ToolbarHandle, TB_GETIMAGELIST, 0, 0));
+        EXPECT_EQ(ImageList_GetImageCount(images), 6);
     }
 }
 
