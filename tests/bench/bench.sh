@@ -74,7 +74,13 @@ start_display() {
     fi
     local n
     n=$(free_display) || { echo "bench: no free X display number" >&2; return 1; }
-    setsid Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp </dev/null >"$bench/xvfb.log" 2>&1 &
+    # An X server resets itself when its last client leaves, and refuses
+    # connections while it does. Wine's desktop process, started anew when
+    # a program follows the end of the last one, may open the display just
+    # then: that desktop is left without a display driver, and no program
+    # on it can make a window. A desktop session always keeps clients; this
+    # server is told never to reset instead.
+    setsid Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -noreset </dev/null >"$bench/xvfb.log" 2>&1 &
     echo $! > "$bench/xvfb.pid"
     local deadline=$((SECONDS + 20))
     until [ -e "/tmp/.X11-unix/X$n" ]; do
