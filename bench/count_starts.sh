@@ -44,6 +44,7 @@ make_template() {
 
 # Short X clients, one after another, until the count ends.
 x_clients() {
+    command -v xprop >/dev/null || return 0
     while [ -e "$work/counting" ]; do
         xprop -root -len 1 _NET_SUPPORTED >/dev/null 2>&1
     done
