@@ -31,7 +31,8 @@ targets=(
     "font_spec: shim: ui/support/font_spec.cpp"
     "local_text: engine/local_text.cpp"
     "pipe_messages: engines/devtools/pipe_messages.cpp"
-    "cdp_events: engines/devtools/cdp_events.cpp"
+    "cdp_events: engines/devtools/cdp_events.cpp engines/devtools/action_script.cpp"
+    "clipboard_text: engines/devtools/clipboard_text.cpp engines/devtools/ime_composition.cpp engines/devtools/page_input.cpp"
     "base64: engines/devtools/base64.cpp"
 )
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer

@@ -85,14 +85,10 @@ const char kActionScript[] = R"JS((function () {
     shownSelect = select;
     var box = select.getBoundingClientRect();
     var left = box.left, top = box.top;
-    for (var view = window; view !== window.top; view = view.parent) {
-      var frame;
-      try { frame = view.frameElement; } catch (e) { frame = null; }
-      if (!frame) return;
-      var frameBox = frame.getBoundingClientRect();
-      left += frameBox.left + frame.clientLeft;
-      top += frameBox.top + frame.clientTop;
-    }
+    var offset = frameOffset();
+    if (!offset) return;
+    left += offset.left;
+    top += offset.top;
     var options = [];
     for (var index = 0; index < select.options.length && index < 10000; ++index) {
       var option = select.options[index];
@@ -129,6 +125,66 @@ const char kActionScript[] = R"JS((function () {
     select.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
     select.dispatchEvent(new Event('change', {bubbles: true}));
   };
+
+  // Where the caret is, for the input method's windows: a field's caret
+  // measured with the field's own font, an editable element's from its
+  // selection. One report a frame at most.
+  var measure = null;
+  var frameOffset = function () {
+    var left = 0, top = 0;
+    for (var view = window; view !== window.top; view = view.parent) {
+      var frame;
+      try { frame = view.frameElement; } catch (e) { frame = null; }
+      if (!frame) return null;
+      var frameBox = frame.getBoundingClientRect();
+      left += frameBox.left + frame.clientLeft;
+      top += frameBox.top + frame.clientTop;
+    }
+    return {left: left, top: top};
+  };
+  var caretBox = function () {
+    var active = document.activeElement;
+    if (!active) return null;
+    if (active.tagName === 'INPUT' || active.tagName === 'TEXTAREA') {
+      var box = active.getBoundingClientRect(), style = getComputedStyle(active);
+      measure = measure || document.createElement('canvas').getContext('2d');
+      measure.font = style.font;
+      var before = String(active.value).slice(0, active.selectionStart || 0);
+      var line = before.slice(before.lastIndexOf('\n') + 1);
+      var left = box.left + active.clientLeft + (parseFloat(style.paddingLeft) || 0) +
+                 measure.measureText(line).width - active.scrollLeft;
+      if (active.tagName === 'INPUT')
+        return {left: left, top: box.top, bottom: box.bottom};
+      var height = parseFloat(style.lineHeight) || (parseFloat(style.fontSize) || 16) * 1.2;
+      var top = box.top + active.clientTop + (parseFloat(style.paddingTop) || 0) +
+                (before.split('\n').length - 1) * height - active.scrollTop;
+      return {left: left, top: top, bottom: top + height};
+    }
+    if (!active.isContentEditable) return null;
+    var selection = window.getSelection();
+    if (!selection.rangeCount) return null;
+    var range = selection.getRangeAt(0), rects = range.getClientRects();
+    var rect = rects.length ? rects[rects.length - 1] : range.getBoundingClientRect();
+    if (!rect.height) rect = active.getBoundingClientRect();
+    return {left: rect.right, top: rect.top, bottom: rect.bottom};
+  };
+  var caretWaits = false, lastCaret = '';
+  var reportCaret = function () {
+    if (caretWaits) return;
+    caretWaits = true;
+    requestAnimationFrame(function () {
+      caretWaits = false;
+      var caret = caretBox(), offset = frameOffset();
+      if (!caret || !offset) return;
+      var report = {kind: 'caret', left: caret.left + offset.left, top: caret.top + offset.top,
+                    bottom: caret.bottom + offset.top};
+      var text = JSON.stringify(report);
+      if (text !== lastCaret) { lastCaret = text; send(report); }
+    });
+  };
+  ['selectionchange', 'focusin', 'input', 'keyup', 'mouseup', 'compositionupdate'].forEach(function (type) {
+    document.addEventListener(type, function (event) { if (event.isTrusted) reportCaret(); }, true);
+  });
 
   var lastTip = '';
   window.addEventListener('mouseover', function (event) {

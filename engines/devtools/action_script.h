@@ -16,6 +16,8 @@ namespace devtools {
 //   select  options [{label, disabled}], selected, left/top/right/bottom:
 //           a drop-down the user opened, its box in the top page's CSS pixels
 //   tooltip text: the title attribute under the mouse, "" for none
+//   caret   left, top, bottom: the caret of the focused field, in the top
+//           page's CSS pixels
 extern const char kActionBindingName[];
 // Added to every new document of a view, in every frame.
 extern const char kActionScript[];

@@ -90,6 +90,8 @@ struct View {
     bool copyAsked = false;    // the user copied or cut, at copyAskedTick
     DWORD copyAskedTick = 0;
     int zoomLevel = 0;         // 0 is 100 %
+    bool caretKnown = false;   // the page's caret, in the window's pixels
+    RECT caret = {};
     HWND tooltip = nullptr;
     // What waits for kAskWaiting.
     bool menuWaiting = false;

@@ -9,6 +9,7 @@
 #include "engines/devtools/history.h"
 #include "engines/devtools/page_tooltip.h"
 #include "engines/devtools/select_popup.h"
+#include "engines/devtools/view_input.h"
 
 #include <cmath>
 
@@ -91,6 +92,17 @@ void TakeList(View& view, const json& action, long long context)
     Ask(view);
 }
 
+// Where the input method's windows go from now on, in the window's pixels.
+void TakeCaret(View& view, const json& caret)
+{
+    const double scale = view.scale > 0 ? view.scale : 1.0;
+    auto pixels = [&](const char* name) { return static_cast<LONG>(std::lround(NumberField(caret, name) * scale)); };
+    const LONG left = pixels("left");
+    view.caret = {left, pixels("top"), left + 1, pixels("bottom")};
+    view.caretKnown = true;
+    PlaceInputMethodWindows(view);
+}
+
 void ShowMenu(View& view)
 {
     view.menuWaiting = false;
@@ -168,6 +180,8 @@ void TakePageAction(View& view, const std::string& payload, long long context)
         TakeList(view, action, context);
     else if (kind == "tooltip")
         ShowPageTooltip(view, TextField(action, "text"));
+    else if (kind == "caret")
+        TakeCaret(view, action);
 }
 
 void TakeFileChooser(View& view, const std::string& mode, long long node)

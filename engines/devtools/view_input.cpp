@@ -243,12 +243,40 @@ LRESULT OnImeSetContext(View& view, WPARAM wParam, LPARAM lParam)
                           lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
 }
 
+void PlaceInputMethodWindows(View& view)
+{
+    if (!view.caretKnown)
+        return;
+    HIMC context = ImmGetContext(view.window);
+    if (context == nullptr)
+        return;
+    COMPOSITIONFORM composition = {};
+    composition.dwStyle = CFS_POINT;
+    composition.ptCurrentPos = {view.caret.left, view.caret.top};
+    ImmSetCompositionWindow(context, &composition);
+    // Below the caret's line, never over it.
+    CANDIDATEFORM candidates = {};
+    candidates.dwIndex = 0;
+    candidates.dwStyle = CFS_EXCLUDE;
+    candidates.ptCurrentPos = {view.caret.left, view.caret.bottom};
+    candidates.rcArea = view.caret;
+    ImmSetCandidateWindow(context, &candidates);
+    ImmReleaseContext(view.window, context);
+}
+
+LRESULT OnImeStartComposition(View& view, WPARAM, LPARAM)
+{
+    PlaceInputMethodWindows(view);
+    return 0;   // the page shows the composition
+}
+
 // The page shows the string being composed and takes the result string as
 // one insertion. A result read here is not handed on, so the system makes
 // no WM_IME_CHAR of it and it is inserted once; one that cannot be read
 // goes the system's way and arrives as WM_IME_CHAR.
 LRESULT OnImeComposition(View& view, WPARAM wParam, LPARAM lParam)
 {
+    PlaceInputMethodWindows(view);
     HIMC context = ImmGetContext(view.window);
     if (context == nullptr)
         return DefWindowProcW(view.window, WM_IME_COMPOSITION, wParam, lParam);

@@ -20,6 +20,9 @@ LRESULT OnSystemKey(View& view, UINT message, WPARAM virtualKey, LPARAM lParam);
 // A UTF-16 unit typed (WM_CHAR) or from the input method (WM_IME_CHAR).
 LRESULT OnCharacter(View& view, WPARAM unit, bool fromInputMethod);
 LRESULT OnImeSetContext(View& view, WPARAM wParam, LPARAM lParam);
+LRESULT OnImeStartComposition(View& view, WPARAM wParam, LPARAM lParam);
+// The input method's composition and candidate windows at the page's caret.
+void PlaceInputMethodWindows(View& view);
 LRESULT OnImeComposition(View& view, WPARAM wParam, LPARAM lParam);
 LRESULT OnImeEndComposition(View& view, WPARAM wParam, LPARAM lParam);
 

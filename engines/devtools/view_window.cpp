@@ -247,7 +247,7 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CHAR:                 return OnCharacter(*view, wParam, false);
     case WM_IME_CHAR:             return OnCharacter(*view, wParam, true);
     case WM_IME_SETCONTEXT:       return OnImeSetContext(*view, wParam, lParam);
-    case WM_IME_STARTCOMPOSITION: return 0;   // the page shows the composition
+    case WM_IME_STARTCOMPOSITION: return OnImeStartComposition(*view, wParam, lParam);
     case WM_IME_COMPOSITION:      return OnImeComposition(*view, wParam, lParam);
     case WM_IME_ENDCOMPOSITION:   return OnImeEndComposition(*view, wParam, lParam);
     }

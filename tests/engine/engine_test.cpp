@@ -329,6 +329,47 @@ TEST_F(RealEngine, InputMethodCompositionShownThenCommittedOnce)
     ImmReleaseContext(window, context);
 }
 
+// The input method's windows stand at the page's caret: the candidates
+// below the line the caret is on, further right as the text grows.
+TEST_F(RealEngine, InputMethodWindowsAtTheCaret)
+{
+    ASSERT_TRUE(Open("/field", "field:|0"));
+    HWND window = engine.getWindowHandle(view);
+    Click(100, 30);
+    ASSERT_EQ(GetFocus(), window);
+    HIMC context = ImmGetContext(window);
+    ASSERT_NE(context, nullptr);
+    auto candidates = [&] {
+        CANDIDATEFORM form = {};
+        ImmGetCandidateWindow(context, 0, &form);
+        return form;
+    };
+    // The caret's report follows the click: a composition started now finds it.
+    ASSERT_TRUE(PumpUntil([&] {
+        SendMessageW(window, WM_IME_STARTCOMPOSITION, 0, 0);
+        return candidates().dwStyle == CFS_EXCLUDE;
+    }, kPageDeadlineMs)) << "the candidate window was never placed";
+    const CANDIDATEFORM empty = candidates();
+    // The field is 60 pixels high from the top of the page.
+    EXPECT_GE(empty.ptCurrentPos.y, 50);
+    EXPECT_LE(empty.ptCurrentPos.y, 70);
+    EXPECT_LT(empty.ptCurrentPos.x, 20);
+    EXPECT_EQ(empty.rcArea.bottom, empty.ptCurrentPos.y) << "the candidates stand below the caret's line";
+
+    for (wchar_t character : std::wstring(L"wwwwwwww"))
+        SendMessageW(window, WM_CHAR, character, 1);
+    ASSERT_TRUE(HeardTitle("field:wwwwwwww|8"));
+    ASSERT_TRUE(PumpUntil([&] {
+        SendMessageW(window, WM_IME_STARTCOMPOSITION, 0, 0);
+        return candidates().ptCurrentPos.x > empty.ptCurrentPos.x + 40;
+    }, kPageDeadlineMs)) << "the candidates stayed at x " << candidates().ptCurrentPos.x;
+    COMPOSITIONFORM composition = {};
+    ImmGetCompositionWindow(context, &composition);
+    EXPECT_EQ(composition.dwStyle, static_cast<DWORD>(CFS_POINT));
+    EXPECT_EQ(composition.ptCurrentPos.x, candidates().ptCurrentPos.x);
+    ImmReleaseContext(window, context);
+}
+
 // Anyone on the machine could drive a Chromium that listens on a port: ours
 // is driven through its pipes only, and writes no port file.
 TEST_F(RealEngine, ChromiumListensOnNoPort)

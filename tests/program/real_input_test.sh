@@ -48,8 +48,11 @@ add_close_type_and_close_box() {
     xs_wait_log "wkeLoadURL 2 $typed_address" || return 1
 
     # A Thai letter, which GBK lacks, beside a Chinese one: the first goes to
-    # the engine percent-encoded, the second as itself, neither as "?".
-    xdotool key ctrl+a
+    # the engine percent-encoded, the second as itself, neither as "?". The
+    # load gave the keyboard to the page: Ctrl+L takes it back to the box,
+    # its text selected.
+    xdotool key ctrl+l
+    xs_wait_snap '^focus id=1001 ' || return 1
     xdotool type --delay 100 "$lacking_address"
     xdotool key Return
     xs_wait_log "wkeLoadURL 2 $lacking_address_sent" || return 1
