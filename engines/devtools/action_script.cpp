@@ -4,6 +4,7 @@ namespace devtools {
 
 const char kActionBindingName[] = "__pelitravionAction";
 const char kChooseOptionCall[] = "window.__pelitravionChoose&&window.__pelitravionChoose";
+const char kChooseColorCall[] = "window.__pelitravionChooseColor&&window.__pelitravionChooseColor";
 
 // Only trusted events count: a page's script cannot make one, so nothing
 // it does reaches the clipboard, opens a menu, a list or a tab. The page's
@@ -185,6 +186,23 @@ const char kActionScript[] = R"JS((function () {
   ['selectionchange', 'focusin', 'input', 'keyup', 'mouseup', 'compositionupdate'].forEach(function (type) {
     document.addEventListener(type, function (event) { if (event.isTrusted) reportCaret(); }, true);
   });
+
+  // A colour field's picker is the system's colour dialog.
+  var shownColor = null;
+  window.addEventListener('click', function (event) {
+    var input = event.isTrusted && closest(event.target, 'input[type=color]');
+    if (!input || input.disabled) return;
+    event.preventDefault();
+    shownColor = input;
+    send({kind: 'color', value: String(input.value)});
+  }, true);
+  window.__pelitravionChooseColor = function (value) {
+    var input = shownColor;
+    if (!input || !input.isConnected || input.disabled || input.value === value) return;
+    input.value = value;
+    input.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
+    input.dispatchEvent(new Event('change', {bubbles: true}));
+  };
 
   var lastTip = '';
   window.addEventListener('mouseover', function (event) {

@@ -16,6 +16,7 @@ namespace devtools {
 //   select  options [{label, disabled}], selected, left/top/right/bottom:
 //           a drop-down the user opened, its box in the top page's CSS pixels
 //   tooltip text: the title attribute under the mouse, "" for none
+//   color   value: a colour field the user opened, its "#rrggbb"
 //   caret   left, top, bottom: the caret of the focused field, in the top
 //           page's CSS pixels
 extern const char kActionBindingName[];
@@ -25,5 +26,7 @@ extern const char kActionScript[];
 // report came from, evaluated in the world that reported it; the index
 // follows.
 extern const char kChooseOptionCall[];
+// The same for the colour a color report came from; a "#rrggbb" text follows.
+extern const char kChooseColorCall[];
 
 }  // namespace devtools

@@ -99,6 +99,9 @@ struct View {
     bool listWaiting = false;
     nlohmann::json list;
     long long listContext = 0;   // the world of the page's that reported the list
+    bool colorWaiting = false;
+    std::string colorValue;
+    long long colorContext = 0;
     bool filesWaiting = false;
     bool filesMultiple = false;
     long long filesNode = 0;

@@ -3,7 +3,9 @@
 #include "engines/devtools/action_script.h"
 #include "engines/devtools/clipboard.h"
 #include "engines/devtools/clipboard_text.h"
+#include "engines/devtools/color_chooser.h"
 #include "engines/devtools/context_menu.h"
+#include "engines/devtools/css_color.h"
 #include "engines/devtools/edit_commands.h"
 #include "engines/devtools/file_chooser.h"
 #include "engines/devtools/history.h"
@@ -103,6 +105,17 @@ void TakeCaret(View& view, const json& caret)
     PlaceInputMethodWindows(view);
 }
 
+void TakeColor(View& view, const json& action, long long context)
+{
+    if (!TakePress(view, 0) && !WithinLast(view.lastInputTick, kUserActionMs))
+        return;
+    view.lastInputTick -= kUserActionMs;
+    view.colorValue = TextField(action, "value");
+    view.colorContext = context;
+    view.colorWaiting = true;
+    Ask(view);
+}
+
 void ShowMenu(View& view)
 {
     view.menuWaiting = false;
@@ -149,6 +162,23 @@ void ShowList(View& view)
                             view.session);
 }
 
+void ShowColorDialog(View& view)
+{
+    view.colorWaiting = false;
+    std::uint32_t initial = 0;
+    ColorFromFieldValue(view.colorValue, initial);
+    const long long context = view.colorContext;
+    const WebView handle = view.handle;
+    HWND owner = GetAncestor(view.window, GA_ROOTOWNER);
+    COLORREF chosen = 0;
+    if (!ChooseFieldColor(owner != nullptr ? owner : view.window, initial, chosen) || FindView(handle) != &view)
+        return;
+    const std::string value = FieldValueOfColor(chosen);
+    TheEngine().client.Post("Runtime.evaluate",
+                            {{"expression", std::string(kChooseColorCall) + "('" + value + "')"}, {"contextId", context}},
+                            view.session);
+}
+
 void ShowFileDialog(View& view)
 {
     view.filesWaiting = false;
@@ -182,6 +212,8 @@ void TakePageAction(View& view, const std::string& payload, long long context)
         ShowPageTooltip(view, TextField(action, "text"));
     else if (kind == "caret")
         TakeCaret(view, action);
+    else if (kind == "color")
+        TakeColor(view, action, context);
 }
 
 void TakeFileChooser(View& view, const std::string& mode, long long node)
@@ -219,6 +251,11 @@ LRESULT ShowWhatWaits(View& view)
     }
     if (view.listWaiting) {
         ShowList(view);
+        if (FindView(handle) != &view)
+            return 0;
+    }
+    if (view.colorWaiting) {
+        ShowColorDialog(view);
         if (FindView(handle) != &view)
             return 0;
     }

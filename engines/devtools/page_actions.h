@@ -1,7 +1,8 @@
 // What the page reports of the user's own actions (the action script's
 // reports and Chromium's file chooser), taken on the browser's thread: each
 // counts only just after a press or key of the user's that could have
-// caused it, and what it asks for (a menu, a list, a dialog) is shown
+// caused it, and what it asks for (a menu, a list, a colour or file
+// dialog) is shown
 // from a message of its own, kAskWaiting.
 #pragma once
 

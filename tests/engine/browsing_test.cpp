@@ -107,9 +107,14 @@ protected:
     bool Open(const std::string& path, const std::string& title)
     {
         Go(server.Address(path));
-        if (!CaptionBecomes(title))
+        if (!CaptionBecomes(title)) {
+            ADD_FAILURE() << path << ": the caption is " << browser.Caption() << ", the page was asked for "
+                          << server.Requests(path) << " times";
             return false;
+        }
         xWindow = input.FindWindowNamed("^" + title + "$");
+        if (xWindow.empty())
+            ADD_FAILURE() << "no X window named " << title << ": " << input.LastFailure();
         return !xWindow.empty();
     }
 
@@ -421,17 +426,21 @@ TEST_F(Browsing, LinksInNewTabsAndDropDownLists)
 }
 
 // A title attribute shows as a tooltip after the hover delay; a file input
-// opens the Windows Open dialog and the files chosen reach the page.
-TEST_F(Browsing, TooltipsAndUploads)
+// opens the Windows Open dialog and the files chosen reach the page; a
+// colour field opens the Windows colour dialog and the page hears the
+// colour chosen.
+TEST_F(Browsing, TooltipsUploadsAndColours)
 {
     const std::string title = UniqueTitle("Tips");
     server.Add("/tips", "<title>" + title + "</title>" + kReportScript +
                             "<style>html,body{margin:0;background:#fff}#tip{position:absolute;left:20px;top:20px;"
                             "width:200px;height:60px;background:#0f0}#up{position:absolute;left:20px;top:200px;"
-                            "width:300px;height:40px}</style><div id=tip title='a tip \xE4\xB8\xAD\xE6\x96\x87'>"
+                            "width:300px;height:40px}#colour{position:absolute;left:20px;top:300px;width:80px;height:40px}"
+                            "</style><div id=tip title='a tip \xE4\xB8\xAD\xE6\x96\x87'>"
                             "</div><input id=up type=file multiple onchange=\"report('/files',Array.prototype.map"
                             ".call(this.files,function(f){return f.name+':'+f.size}).join(','))\">"
-                            "<script>boxes('/boxes',['tip','up'])</script>");
+                            "<input id=colour type=color value='#102030' onchange=\"report('/colour',this.value)\">"
+                            "<script>boxes('/boxes',['tip','up','colour'])</script>");
     const std::string folder = FolderOfThisProgram() + "uploads";
     CreateDirectoryA(folder.c_str(), nullptr);
     for (const char* name : {"first.txt", "second.txt"}) {
@@ -443,7 +452,7 @@ TEST_F(Browsing, TooltipsAndUploads)
     }
     ASSERT_TRUE(Open("/tips", title));
     std::vector<RECT> boxes;
-    ASSERT_TRUE(ScreenBoxes("/boxes", 2, boxes)) << LastReport("/boxes");
+    ASSERT_TRUE(ScreenBoxes("/boxes", 3, boxes)) << LastReport("/boxes");
 
     ASSERT_TRUE(input.Move(xWindow, Centre(boxes[0]))) << input.LastFailure();
     HWND tip = nullptr;
@@ -473,6 +482,19 @@ TEST_F(Browsing, TooltipsAndUploads)
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("#32770") == nullptr; }, kShortDeadlineMs));
     EXPECT_TRUE(ReportedEqual("/files", "first.txt:9,second.txt:10", kPageDeadlineMs)) << LastReport("/files");
+
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(boxes[2]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(PumpUntil([&] { return (dialog = browser.FindWindowOfClass("#32770")) != nullptr; }, kPageDeadlineMs))
+        << "no colour dialog";
+    const int kRed = 706, kGreen = 707, kBlue = 708;   // the dialog's own edit boxes
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, kRed)), "16") << "the dialog starts from the field's colour";
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, kGreen)), "32");
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, kBlue)), "48");
+    SendMessageA(GetDlgItem(dialog, kRed), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("255"));
+    Sleep(300);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("#32770") == nullptr; }, kShortDeadlineMs));
+    EXPECT_TRUE(ReportedEqual("/colour", "#ff2030")) << LastReport("/colour");
 
     EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
 }

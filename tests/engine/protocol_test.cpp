@@ -6,6 +6,7 @@
 #include "engines/devtools/click_count.h"
 #include "engines/devtools/clipboard_text.h"
 #include "engines/devtools/context_menu_items.h"
+#include "engines/devtools/css_color.h"
 #include "engines/devtools/drop_down_place.h"
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/ime_composition.h"
@@ -529,6 +530,29 @@ TEST(ContextMenu, ChineseLabels)
         u"剪切(&T)", u"复制(&C)", u"粘贴(&P)", u"全选(&A)",
     };
     EXPECT_EQ(labels, expected);
+}
+
+TEST(ColourField, ValuesAndWindowsColours)
+{
+    struct Case {
+        const char* value;
+        bool read;
+        std::uint32_t rgb;
+    } const cases[] = {
+        {"#102030", true, 0x302010}, {"#FFffFF", true, 0xFFFFFF}, {"#000000", true, 0},
+        {"#ff0000", true, 0x0000FF}, {"102030", false, 0},          {"#10203", false, 0},
+        {"#1020304", false, 0},      {"#10203g", false, 0},         {"", false, 0},
+        {"red", false, 0},
+    };
+    for (const Case& row : cases) {
+        std::uint32_t rgb = 0xDEADBEEF;
+        EXPECT_EQ(ColorFromFieldValue(row.value, rgb), row.read) << row.value;
+        if (row.read)
+            EXPECT_EQ(rgb, row.rgb) << row.value;
+    }
+    EXPECT_EQ(FieldValueOfColor(0x302010), "#102030");
+    EXPECT_EQ(FieldValueOfColor(0x0000FF), "#ff0000");
+    EXPECT_EQ(FieldValueOfColor(0xFF302010), "#102030") << "the high byte is no colour";
 }
 
 TEST(DropDown, PlacedUnderItsElementOrAboveIt)
