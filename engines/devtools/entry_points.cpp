@@ -52,9 +52,14 @@ void PreparePage(Engine& engine, View& view, int width, int height)
         engine.client.Post("Runtime.addBinding",
                            {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
                            session);
-    for (const char* script : {kPageScript, kActionScript})
-        engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
-                           {{"source", std::string(script)}, {"worldName", std::string(kPageScriptWorld)}}, session);
+    engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
+                       {{"source", std::string(kPageScript)}, {"worldName", std::string(kPageScriptWorld)}}, session);
+    // The page's renderer takes these in order, but a navigation, which
+    // Chromium starts without it, may overtake them: the first document
+    // would have no script. Its answer shows they are all in place.
+    engine.client.Call("Page.addScriptToEvaluateOnNewDocument",
+                       {{"source", std::string(kActionScript)}, {"worldName", std::string(kPageScriptWorld)}}, session,
+                       kCommandDeadlineMs);
     // A file input's chooser is ours to show, as the Windows Open dialog.
     engine.client.Post("Page.setInterceptFileChooserDialog", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);

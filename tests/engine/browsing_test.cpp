@@ -16,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,13 +120,25 @@ protected:
         return !xWindow.empty();
     }
 
-    // The page's last report to path, once it has made one that satisfies wanted.
+    // A report of the page's to path that satisfies wanted, made since the
+    // one a check of path took last: the pages report through requests of
+    // their own, which may arrive out of order. matched gets its text.
     bool Reported(const std::string& path, const std::function<bool(const std::string&)>& wanted,
-                  DWORD deadlineMs = kShortDeadlineMs)
+                  DWORD deadlineMs = kShortDeadlineMs, std::string* matched = nullptr)
     {
+        std::size_t& next = taken[path];
         return PumpUntil([&] {
             std::vector<std::string> reports = server.Queries(path);
-            return !reports.empty() && wanted(PercentDecoded(reports.back()));
+            for (std::size_t index = next; index < reports.size(); ++index) {
+                const std::string report = PercentDecoded(reports[index]);
+                if (wanted(report)) {
+                    next = index + 1;
+                    if (matched != nullptr)
+                        *matched = report;
+                    return true;
+                }
+            }
+            return false;
         }, deadlineMs);
     }
 
@@ -142,10 +156,11 @@ protected:
     // The boxes of the page's elements, on the screen.
     bool ScreenBoxes(const std::string& path, std::size_t count, std::vector<RECT>& boxes)
     {
-        if (!Reported(path, [&](const std::string& report) { return ReadBoxes(report).size() == count; },
-                      kPageDeadlineMs))
+        std::string report;
+        if (!Reported(path, [&](const std::string& text) { return ReadBoxes(text).size() == count; },
+                      kPageDeadlineMs, &report))
             return false;
-        boxes = ReadBoxes(server.Queries(path).back());
+        boxes = ReadBoxes(report);
         HWND page = browser.Page();
         for (RECT& box : boxes)
             MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&box), 2);
@@ -177,6 +192,7 @@ protected:
     BrowserRun browser;
     XInput input{FolderOfThisProgram() + "x-input-browsing"};
     std::string xWindow;
+    std::map<std::string, std::size_t> taken;   // by path: the reports checks have gone past
 };
 
 // A drag selects, a double-click a word, a triple-click a paragraph; a
@@ -528,8 +544,10 @@ TEST_F(Browsing, TypedAddressesAndZoom)
                             "<script>report('/width',innerWidth);onresize=function(){report('/width',innerWidth)}"
                             "</script>");
     ASSERT_TRUE(Open("/zoom", title));
-    ASSERT_TRUE(Reported("/width", [](const std::string& width) { return std::atoi(width.c_str()) > 0; }));
-    const int unzoomed = std::atoi(LastReport("/width").c_str());
+    std::string firstWidth;
+    ASSERT_TRUE(Reported("/width", [](const std::string& width) { return std::atoi(width.c_str()) > 0; },
+                         kShortDeadlineMs, &firstWidth));
+    const int unzoomed = std::atoi(firstWidth.c_str());
     RECT page = {};
     GetWindowRect(browser.Page(), &page);
     const POINT middle = Centre(page);
@@ -599,7 +617,7 @@ TEST_F(Browsing, KeyboardShortcutsWhereverTheKeyboardIs)
     server.Add("/long", "<title>" + title + "</title>" + kReportScript +
                             "<style>body{margin:0;height:5000px}</style><script>report('/loads','{count}');"
                             "onscroll=function(){report('/scrolled',scrollY)};"
-                            "onkeydown=function(e){if(e.ctrlKey)report('/ctrl-key',e.key)}</script>");
+                            "onkeydown=function(e){if(e.ctrlKey&&e.key!=='Control')report('/ctrl-key',e.key)}</script>");
     ASSERT_TRUE(Open("/a", "Page A"));
     RECT page = {};
     GetWindowRect(browser.Page(), &page);
