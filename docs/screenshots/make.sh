@@ -2,7 +2,9 @@
 # Takes the README's screenshots: Pelitravion on its built-in engine under
 # the build's Wine bench, at 96 and 144 DPI, with four tabs open on the
 # pages in pages/ (served on 127.0.0.1 by this script), the last one shown.
-# Writes docs/pelitravion-96dpi.png and docs/pelitravion-144dpi.png.
+# Writes docs/pelitravion-96dpi.png and docs/pelitravion-144dpi.png, and at
+# 96 DPI docs/pelitravion-menu.png: the page's context menu open after a
+# right-click.
 #
 #   bash docs/screenshots/make.sh [BUILD_DIR]
 set -u
@@ -64,6 +66,15 @@ for dpi in 96 144; do
         [ -n "${screen_h:-}" ] && height=$(( height > screen_h - upper ? screen_h - upper : height ))
         import -window root -crop "${width}x${height}+${left}+${upper}" +repage "$top/docs/pelitravion-${dpi}dpi.png"
         echo "screenshots: docs/pelitravion-${dpi}dpi.png (${width}x${height})"
+        if [ "$dpi" = 96 ]; then
+            # A right-click in the middle of the page, the menu's time to show.
+            xdotool mousemove $(( left + width / 2 )) $(( upper + height / 2 )) click 3
+            sleep 1.5
+            import -window root -crop "${width}x${height}+${left}+${upper}" +repage "$top/docs/pelitravion-menu.png"
+            xdotool key Escape
+            echo "screenshots: docs/pelitravion-menu.png"
+            sleep 0.5
+        fi
     else
         echo "screenshots: no window at $dpi DPI" >&2
         status=1
