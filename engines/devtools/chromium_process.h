@@ -14,6 +14,10 @@ namespace devtools {
 // first command.
 constexpr DWORD kStartDeadlineMs = 20000;
 
+// Headless Chromium's own window; each page is laid out at its view's size.
+constexpr int kChromiumWindowWidth = 1200;
+constexpr int kChromiumWindowHeight = 700;
+
 // Our ends of Chromium's DevTools connection, opened for overlapped I/O:
 // commands go to Chromium through the first, its answers and events come
 // back through the second.

@@ -14,10 +14,6 @@ namespace devtools {
 
 namespace {
 
-// Headless Chromium's own window; each page is laid out at its view's size.
-constexpr int kWindowWidth = 1200;
-constexpr int kWindowHeight = 700;
-
 // Runs a shell command line without waiting for it; Wine gives no handle
 // worth waiting on.
 bool RunShell(const std::string& arguments)
@@ -107,7 +103,7 @@ bool ShellChromium::Start()
 {
     if (!MakeRunFolder())
         return false;
-    const std::string script = ChromiumLaunchScript(runFolder_, kWindowWidth, kWindowHeight);
+    const std::string script = ChromiumLaunchScript(runFolder_, kChromiumWindowWidth, kChromiumWindowHeight);
     if (!WriteWholeFile(runFolderWindows_ + "\\launch.sh", script))
         return false;
     if (!RunShell(runFolder_ + "/launch.sh"))
