@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 namespace devtools {
 
@@ -44,8 +45,21 @@ public:
     virtual void Stop() = 0;
 };
 
+// The Chromium this process is to use, chosen once the engine starts (see
+// browser_search.h): the browser program PELITRAVION_BROWSER names, else
+// under Wine the Unix Chromium when it is there, else the Edge, Chrome or
+// Chromium installed on Windows. Null, after one trace line naming what
+// was looked for, when there is none.
+std::unique_ptr<ChromiumProcess> MakeChromium();
+
 // Chromium as a Unix program, started through /bin/sh from inside Wine,
 // its pipes two FIFOs in a folder of the run's own.
 std::unique_ptr<ChromiumProcess> MakeShellChromium();
+
+// A Chromium-family browser as a Windows program (program: its full path),
+// its pipes two handles it inherits alone, in a job that ends it and all
+// its helpers with us, with a profile folder of its own only this user
+// can open.
+std::unique_ptr<ChromiumProcess> MakeWindowsChromium(const std::wstring& program);
 
 }  // namespace devtools

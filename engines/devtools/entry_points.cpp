@@ -17,8 +17,8 @@ const char kEmpty[] = "";
 // Chromium started and connected; true once it answers.
 bool StartChromium(Engine& engine)
 {
-    engine.chromium = MakeShellChromium();
-    if (!engine.chromium->Start())
+    engine.chromium = MakeChromium();
+    if (!engine.chromium || !engine.chromium->Start())
         return false;
     const PipeEnds ends = engine.chromium->TakePipeEnds();
     if (!engine.client.Open(ends.commands, ends.answers))
@@ -64,7 +64,8 @@ void __cdecl wkeInit()
     engine.usable = StartChromium(engine);
     if (!engine.usable) {
         engine.client.Stop();
-        engine.chromium->Stop();
+        if (engine.chromium)
+            engine.chromium->Stop();
         return;
     }
     CloseStartPage(engine);
