@@ -7,8 +7,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELITRAVION_BUILD:-$top/build}
 
-"$top/tools/install-deps.sh" >&2
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$build" >&2
+# Standard output is the trace's alone.
+"$top/tools/build.sh" "$build" >&2
 
 exec "$top/tools/browse.sh" "$build"

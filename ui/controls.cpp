@@ -137,9 +137,9 @@ int WindowHeight(HWND window)
 
 HWND CreateDesignedControl(HWND mainWindow, HINSTANCE instance, const ControlDesign& design, int toolbarHeight)
 {
-    RECT place = ControlPixelRect(design, toolbarHeight);
-    HWND control = CreateWindowExA(design.extendedStyle, design.className, design.text, design.style, place.left,
-                                   place.top, place.right, place.bottom, mainWindow,
+    Placement place = ControlPixelPlacement(design, toolbarHeight);
+    HWND control = CreateWindowExA(design.extendedStyle, design.className, design.text, design.style, place.x,
+                                   place.y, place.width, place.height, mainWindow,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(*design.id)), instance, nullptr);
     const ControlColours addressColours = {COLOR_WINDOWTEXT, COLOR_WINDOW};
     bool isAddressBox = design.id == &ID_ADDRESS;
@@ -207,14 +207,10 @@ std::string ToolbarCaptionPool()
     return pool;
 }
 
-RECT ControlPixelRect(const ControlDesign& design, int toolbarHeight)
+Placement ControlPixelPlacement(const ControlDesign& design, int toolbarHeight)
 {
-    RECT place;
-    place.left = RoundHalfEven(DesignToPixelsX(design.x));
-    place.top = RoundHalfEven(DesignToPixelsY(static_cast<float>(toolbarHeight) + design.yBelowToolbar));
-    place.right = RoundHalfEven(DesignToPixelsX(design.width));
-    place.bottom = RoundHalfEven(DesignToPixelsY(design.height));
-    return place;
+    return ControlPlacement(design.x, design.yBelowToolbar, design.width, design.height, toolbarHeight,
+                            CurrentScaleFactors());
 }
 
 void CreateMainWindowControls(HWND mainWindow)

@@ -3,6 +3,7 @@
 // of the program reads, are declared in ui/support/shared_windows.h.
 #pragma once
 
+#include "ui/support/layout.h"
 #include "ui/support/shared_windows.h"
 
 #include <windows.h>
@@ -37,6 +38,5 @@ struct ControlDesign {
 constexpr int kDesignedControlCount = 4;
 extern const ControlDesign kControlDesigns[kDesignedControlCount];
 
-// The pixel rectangle of a design (left, top, width, height in the RECT's
-// four members) under the current scale factors.
-RECT ControlPixelRect(const ControlDesign& design, int toolbarHeight);
+// Where a designed control goes under the current scale factors.
+Placement ControlPixelPlacement(const ControlDesign& design, int toolbarHeight);

@@ -24,6 +24,11 @@ std::string TraceUnsigned(std::uint32_t value)
     return std::to_string(value);
 }
 
+std::string TraceHandle(HWND window)
+{
+    return TraceUnsigned(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
+}
+
 std::string FormatTraceLine(std::initializer_list<std::string> fields)
 {
     std::string line;
