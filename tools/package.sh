@@ -7,6 +7,5 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELITRAVION_BUILD:-$top/build}
 
-"$top/tools/install-deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
+"$top/tools/build.sh" "$build"
 cmake --build "$build" --target package
