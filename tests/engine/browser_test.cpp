@@ -3,6 +3,7 @@
 // windows and the end of the browser. Slow by nature: one run covers the
 // whole path.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
+#include "tests/engine/support/browser_run.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/waiting.h"
 #include "tests/engine/support/x_input.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr DWORD kPageDeadlineMs = 20000;
 constexpr DWORD kSlowAnswerMs = 3000;
-constexpr int kStopCommand = 5107;
-constexpr int kGoButtonID = 1002;
-constexpr int kBackCommand = 5105;
-constexpr int kForwardCommand = 5106;
-constexpr int kRefreshCommand = 5108;
-constexpr int kAddressBoxID = 1001;
-constexpr int kTabControlID = 1003;
 
 // Colours the pages of the real-input case give their link and field, to
 // see on the screen that they are drawn where the page says.
@@ -39,39 +33,6 @@ constexpr COLORREF kPageColour = RGB(255, 255, 255);
 const char kReportBoxScript[] =
     "<script>function reportBox(id,path){var r=document.getElementById(id).getBoundingClientRect();"
     "new Image().src=path+'?'+[r.left,r.top,r.right,r.bottom].map(Math.round).join(',')}</script>";
-
-std::string FolderOfThisProgram()
-{
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-
-// Texts of another process's windows: WM_GETTEXT is carried across.
-std::string TextOf(HWND window)
-{
-    char text[2048] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &copied);
-    return text;
-}
-
-// The page window of the current tab: the visible child of the tab control
-// that is not a close button.
-HWND VisiblePage(HWND tabControl)
-{
-    HWND page = nullptr;
-    for (HWND child = GetWindow(tabControl, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char className[64] = {};
-        GetClassNameA(child, className, sizeof className);
-        if (IsWindowVisible(child) && lstrcmpiA(className, "Button") != 0)
-            page = child;
-    }
-    return page;
-}
 
 // The caption of tab index of another process's tab control: TCM_GETITEM
 // writes into memory of the control's own process.
@@ -100,31 +61,6 @@ std::string TabCaption(HANDLE process, HWND tabControl, int index)
     }
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     return caption;
-}
-
-// A colour on the screen as it is shown now.
-COLORREF ScreenColour(POINT point)
-{
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, point.x, point.y);
-    ReleaseDC(nullptr, screen);
-    return colour;
-}
-
-// Screencast frames are JPEG: a colour is near the page's, not equal to it.
-bool LooksLike(COLORREF colour, COLORREF wanted)
-{
-    if (colour == CLR_INVALID)
-        return false;
-    return std::abs(GetRValue(colour) - GetRValue(wanted)) < 40 && std::abs(GetGValue(colour) - GetGValue(wanted)) < 40 &&
-           std::abs(GetBValue(colour) - GetBValue(wanted)) < 40;
-}
-
-std::string ColourText(COLORREF colour)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-    return text;
 }
 
 // "left,top,right,bottom" as a page reports an element's box.

@@ -270,7 +270,7 @@ TEST_F(BrowserOnAWindowsBrowser, PagesThroughTheStandInAndItsEndWithTheBrowser)
     ASSERT_TRUE(Exists(profileFolder + L"\\Default\\Preferences"));
     EXPECT_EQ(browser.Close(), 0);
     const std::string trace = browser.Trace();
-    EXPECT_NE(trace.find("clsWKE.Dispose()            " " 2\r\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(DisposeLine(2)), std::string::npos) << trace;
     EXPECT_EQ(trace.find("wkeInit-->"), std::string::npos) << trace;
     EXPECT_TRUE(standInProcess.Ends(kEndDeadlineMs)) << "the stand-in still runs";
     EXPECT_TRUE(helper.Ends(kEndDeadlineMs)) << "the stand-in's helper still runs";

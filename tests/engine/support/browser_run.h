@@ -3,16 +3,13 @@
 // its trace collected, and what a test reads of its windows from outside.
 #pragma once
 
+#include "tests/program/support/browser_facts.h"
+
 #include <windows.h>
 
 #include <map>
 #include <string>
 #include <thread>
-
-constexpr int kAddressBoxID = 1001;
-constexpr int kGoButtonID = 1002;
-constexpr int kTabControlID = 1003;
-constexpr int kBackCommand = 5105;
 
 // The folder of the test program, ending in a backslash.
 std::string FolderOfThisProgram();
