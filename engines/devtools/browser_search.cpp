@@ -118,7 +118,8 @@ bool IsFullWindowsPath(const std::wstring& path)
 
 BrowserChoice ChooseBrowser(const BrowserLookups& lookups)
 {
-    const std::wstring named = lookups.Variable(kBrowserVariable);
+    // "set NAME="C:\Program Files\..."" keeps the quotes in the value.
+    const std::wstring named = Unquoted(lookups.Variable(kBrowserVariable));
     if (!named.empty())
         return NamedBrowser(lookups, named);
     if (lookups.UnixChromiumUnderWine()) {
