@@ -8,6 +8,9 @@ const char kPageScriptWorld[] = "pelitravion";
 
 const char kPageScript[] = R"JS((function () {
   if (window !== window.top) return;
+  // Run again in a popup's document that was there before its view.
+  if (window.__pelitravionWatching) return;
+  window.__pelitravionWatching = true;
   var reportTitle = window.__pelitravionTitle;
   var reportCursor = window.__pelitravionCursor;
 
@@ -151,6 +154,24 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
             event.kind = CdpEvent::kPageCreated;
             event.target = StringField(info, "targetId");
             event.opener = StringField(info, "openerId");
+        }
+    } else if (method == "Page.javascriptDialogOpening") {
+        event.kind = CdpEvent::kDialogOpening;
+        event.params = params;
+    } else if (method == "Page.javascriptDialogClosed") {
+        event.kind = CdpEvent::kDialogClosed;
+    } else if (method == "Page.downloadWillBegin") {
+        // The page's session tells whose download it is; the browser-wide
+        // twin of this event does not.
+        if (!StringField(params, "guid").empty()) {
+            event.kind = CdpEvent::kDownloadBegins;
+            event.params = params;
+        }
+    } else if (method == "Browser.downloadProgress") {
+        const std::string state = StringField(params, "state");
+        if (!StringField(params, "guid").empty() && (state == "completed" || state == "canceled")) {
+            event.kind = CdpEvent::kDownloadEnded;
+            event.params = params;
         }
     } else if (method == "Target.targetDestroyed" || method == "Target.detachedFromTarget") {
         event.kind = CdpEvent::kTargetGone;

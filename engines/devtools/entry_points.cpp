@@ -5,6 +5,7 @@
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/history.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/popups.h"
 #include "engines/devtools/view_window.h"
 
 using nlohmann::json;
@@ -50,6 +51,37 @@ void PreparePage(Engine& engine, View& view, int width, int height)
     engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, width, height), session);
 }
 
+// A page target of a view's own and its session: Chromium's popup on
+// offer, or a fresh blank page; false when Chromium gives neither.
+bool MakeViewPage(Engine& engine, View& view)
+{
+    OfferedPopup popup;
+    while (TakeOfferedPopup(popup)) {
+        json attached = engine.client.Call("Target.attachToTarget", {{"targetId", popup.target}, {"flatten", true}},
+                                           std::string(), kCommandDeadlineMs);
+        if (attached.is_object() && attached["sessionId"].is_string()) {
+            view.target = popup.target;
+            view.session = attached["sessionId"].get<std::string>();
+            view.adoptedAddress = popup.address;
+            return true;
+        }
+        engine.client.Post("Target.closeTarget", {{"targetId", popup.target}}, std::string());
+    }
+    json created = engine.client.Call("Target.createTarget", {{"url", "about:blank"}}, std::string(),
+                                      kCommandDeadlineMs);
+    if (!created.is_object() || !created["targetId"].is_string())
+        return false;
+    view.target = created["targetId"].get<std::string>();
+    json attached = engine.client.Call("Target.attachToTarget", {{"targetId", view.target}, {"flatten", true}},
+                                       std::string(), kCommandDeadlineMs);
+    if (!attached.is_object() || !attached["sessionId"].is_string()) {
+        engine.client.Post("Target.closeTarget", {{"targetId", view.target}}, std::string());
+        return false;
+    }
+    view.session = attached["sessionId"].get<std::string>();
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -71,30 +103,21 @@ void __cdecl wkeInit()
 }
 
 // No view while Chromium is missing or gone: the browser then opens no tab.
+// A view made while a page's popup is on offer shows that popup.
 WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height)
 {
     Engine& engine = TheEngine();
     if (!engine.usable || !engine.client.Connected())
         return 0;
-    json created = engine.client.Call("Target.createTarget", {{"url", "about:blank"}}, std::string(),
-                                      kCommandDeadlineMs);
-    if (!created.is_object() || !created["targetId"].is_string())
-        return 0;
-    const std::string target = created["targetId"].get<std::string>();
-    json attached = engine.client.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}},
-                                       std::string(), kCommandDeadlineMs);
-    if (!attached.is_object() || !attached["sessionId"].is_string()) {
-        engine.client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
+    auto* view = new View;
+    if (!MakeViewPage(engine, *view)) {
+        delete view;
         return 0;
     }
-
-    auto* view = new View;
-    view->target = target;
-    view->session = attached["sessionId"].get<std::string>();
     view->window = CreateViewWindow(parent, x, y, width, height, engine.module);
     if (view->window == nullptr) {
-        engine.client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
+        engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
         delete view;
         return 0;
     }
@@ -106,6 +129,8 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
     SetWindowLongPtrW(view->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
 
     PreparePage(engine, *view, width, height);
+    if (!view->adoptedAddress.empty())
+        PrepareAdoptedDocument(*view);
     return view->handle;
 }
 
@@ -121,6 +146,7 @@ void __cdecl wkeDestroyWebWindow(WebView handle)
         view = found->second;
         engine.views.erase(found);
     }
+    CloseOffersOf(handle);
     engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
     if (IsWindow(view->window)) {
         SetWindowLongPtrW(view->window, GWLP_USERDATA, 0);
@@ -139,6 +165,9 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
 {
     View* view = FindView(handle);
     if (view == nullptr || url == nullptr)
+        return;
+    // The popup this view shows is loading the address already.
+    if (IsAdoptedPopupLoad(*view, url))
         return;
     view->loading = true;
     TheEngine().client.Post("Page.navigate", {{"url", NavigableAddress(url)}}, view->session);

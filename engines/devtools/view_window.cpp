@@ -1,6 +1,7 @@
 #include "engines/devtools/view_window.h"
 
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/popups.h"
 #include "engines/devtools/view_input.h"
 
 using nlohmann::json;
@@ -11,12 +12,6 @@ namespace {
 
 const wchar_t kViewClass[] = L"PelitravionDevToolsView";
 constexpr int kScreencastQuality = 80;
-
-EngineString HandOut(View& view, const std::string& text)
-{
-    view.lastString = text;
-    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
-}
 
 HCURSOR SystemCursorHandle(SystemCursor cursor)
 {
@@ -60,15 +55,15 @@ LRESULT DeliverNotes(View& view)
                 continue;
             view.title = note.text;
             if (view.onTitle)
-                view.onTitle(handle, view.titleParam, HandOut(view, note.text));
+                view.onTitle(handle, view.titleParam, HandOutString(view, note.text));
         } else if (note.kind == Note::kAddress) {
             if (note.text == view.address)
                 continue;
             view.address = note.text;
             if (view.onAddress)
                 view.onAddress(handle, view.addressParam);
-        } else if (view.onCreateView) {
-            view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
+        } else if (note.kind == Note::kNewWindow) {
+            OfferPopup(view, note);
         }
     }
     return 0;
@@ -249,6 +244,12 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+EngineString HandOutString(View& view, const std::string& text)
+{
+    view.lastString = text;
+    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
+}
 
 void RegisterViewClass(HMODULE module)
 {

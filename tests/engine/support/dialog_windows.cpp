@@ -1,0 +1,144 @@
+#include "tests/engine/support/dialog_windows.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Search {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialogWindow(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<Search*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (owner == search->processId && lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// WM_GETTEXT is carried across threads and processes; a hung owner
+// gives up after a while.
+std::wstring TextOf(HWND window)
+{
+    std::vector<wchar_t> text(65536);
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 2000, &copied))
+        return std::wstring();
+    return std::wstring(text.data());
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    return className;
+}
+
+}  // namespace
+
+HWND FindDialogOf(DWORD processId)
+{
+    Search search = {processId, nullptr};
+    EnumWindows(FindDialogWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+SeenDialog ReadDialog(HWND dialog)
+{
+    SeenDialog seen;
+    seen.window = dialog;
+    seen.owner = GetWindow(dialog, GW_OWNER);
+    seen.caption = TextOf(dialog);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        const std::wstring className = ClassOf(child);
+        if (lstrcmpiW(className.c_str(), L"Static") == 0) {
+            const std::wstring text = TextOf(child);
+            if (!text.empty())
+                seen.message += (seen.message.empty() ? L"" : L"\n") + text;
+        } else if (lstrcmpiW(className.c_str(), L"Button") == 0) {
+            seen.buttons.push_back(TextOf(child));
+        } else if (lstrcmpiW(className.c_str(), L"Edit") == 0) {
+            seen.hasEdit = true;
+            seen.editText = TextOf(child);
+        }
+    }
+    return seen;
+}
+
+DialogAnswerer::DialogAnswerer(DWORD processId, std::vector<DialogAnswer> answers)
+    : processId_(processId), answers_(std::move(answers))
+{
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Main, this, 0, nullptr);
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    SetEvent(stop_);
+    if (thread_ != nullptr) {
+        WaitForSingleObject(thread_, 5000);
+        CloseHandle(thread_);
+    }
+    CloseHandle(stop_);
+}
+
+std::vector<SeenDialog> DialogAnswerer::Seen()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return seen_;
+}
+
+std::size_t DialogAnswerer::SeenCount()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return seen_.size();
+}
+
+DWORD WINAPI DialogAnswerer::Main(void* self)
+{
+    static_cast<DialogAnswerer*>(self)->Watch();
+    return 0;
+}
+
+void DialogAnswerer::Watch()
+{
+    while (WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT) {
+        HWND dialog = FindDialogOf(processId_);
+        if (dialog == nullptr || std::find(answered_.begin(), answered_.end(), dialog) != answered_.end())
+            continue;
+        // A moment for its controls to be filled in.
+        Sleep(100);
+        SeenDialog seen = ReadDialog(dialog);
+        DialogAnswer answer;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (seen_.size() < answers_.size())
+                answer = answers_[seen_.size()];
+            else
+                answer.button = IDCANCEL;
+            seen_.push_back(seen);
+        }
+        answered_.push_back(dialog);
+        if (answer.leaveOpen)
+            continue;
+        if (answer.text != nullptr) {
+            for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (lstrcmpiW(ClassOf(child).c_str(), L"Edit") == 0)
+                    SendMessageTimeoutW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.text), SMTO_ABORTIFHUNG,
+                                        2000, nullptr);
+            }
+        }
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer.button)));
+    }
+}
