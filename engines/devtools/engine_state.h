@@ -92,6 +92,7 @@ struct View {
     DWORD lastUserInput = 0;
     bool hadUserInput = false;
     HWND dialog = nullptr;   // the page's dialog while it shows
+    std::vector<Note> held;  // dialogs waiting for another one of ours to end
 
     // Shared with the reader thread, under Engine::lock.
     std::vector<Note> notes;

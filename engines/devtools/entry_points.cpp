@@ -4,6 +4,7 @@
 #include "engines/devtools/engine_state.h"
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/history.h"
+#include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/popups.h"
 #include "engines/devtools/view_window.h"
@@ -147,6 +148,7 @@ void __cdecl wkeDestroyWebWindow(WebView handle)
         engine.views.erase(found);
     }
     CloseOffersOf(handle);
+    EndPageDialog(*view);
     engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
     if (IsWindow(view->window)) {
         SetWindowLongPtrW(view->window, GWLP_USERDATA, 0);

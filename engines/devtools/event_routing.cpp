@@ -84,6 +84,12 @@ void ReceiveEvent(const json& message)
         if (event.target == view->target)
             view->loading = event.kind == CdpEvent::kLoadStarted;
         break;
+    case CdpEvent::kDialogOpening:
+        PostNoteLocked(*view, Note{Note::kDialog, std::string(), std::string(), event.params});
+        break;
+    case CdpEvent::kDialogClosed:
+        PostNoteLocked(*view, Note{Note::kDialogClosed, std::string(), std::string(), json()});
+        break;
     case CdpEvent::kWindowRequested:
         // Refused popups are requested too: only a page target tells.
         NoteWindowRequestedLocked(*view, event.text);

@@ -1,5 +1,7 @@
 #include "engines/devtools/view_window.h"
 
+#include "engines/devtools/modal_dialogs.h"
+#include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/popups.h"
 #include "engines/devtools/view_input.h"
@@ -30,6 +32,51 @@ void ShowPageCursor(View& view, SystemCursor cursor)
         SetCursor(SystemCursorHandle(cursor));
 }
 
+// The notes after a dialog wait for it in the view's notes, so they come
+// in order, delivered while the dialog shows.
+void PutBack(View& view, std::vector<Note>::iterator from, std::vector<Note>::iterator to)
+{
+    std::lock_guard<std::mutex> hold(TheEngine().lock);
+    view.notes.insert(view.notes.begin(), from, to);
+    if (!view.notes.empty() && !view.notesPosted) {
+        view.notesPosted = true;
+        PostMessageW(view.window, kNotesWaiting, 0, 0);
+    }
+}
+
+void DeliverNote(View& view, const Note& note)
+{
+    const WebView handle = view.handle;
+    switch (note.kind) {
+    case Note::kTitle:
+        if (note.text == view.title)
+            return;
+        view.title = note.text;
+        if (view.onTitle)
+            view.onTitle(handle, view.titleParam, HandOutString(view, note.text));
+        return;
+    case Note::kAddress:
+        if (note.text == view.address)
+            return;
+        view.address = note.text;
+        if (view.onAddress)
+            view.onAddress(handle, view.addressParam);
+        return;
+    case Note::kNewWindow:
+        OfferPopup(view, note);
+        return;
+    case Note::kDialog:
+        if (!HeldWhileModal(view, note))
+            ShowPageDialog(view, note.params);
+        return;
+    case Note::kDialogClosed:
+        EndPageDialog(view);
+        return;
+    default:
+        return;
+    }
+}
+
 LRESULT DeliverNotes(View& view)
 {
     std::vector<Note> notes;
@@ -46,25 +93,15 @@ LRESULT DeliverNotes(View& view)
     if (cursorReported)
         ShowPageCursor(view, cursor);
     const WebView handle = view.handle;
-    for (const Note& note : notes) {
+    for (auto note = notes.begin(); note != notes.end(); ++note) {
         // A handler may close this very view; nothing of it is touched then.
         if (FindView(handle) != &view)
             return 0;
-        if (note.kind == Note::kTitle) {
-            if (note.text == view.title)
-                continue;
-            view.title = note.text;
-            if (view.onTitle)
-                view.onTitle(handle, view.titleParam, HandOutString(view, note.text));
-        } else if (note.kind == Note::kAddress) {
-            if (note.text == view.address)
-                continue;
-            view.address = note.text;
-            if (view.onAddress)
-                view.onAddress(handle, view.addressParam);
-        } else if (note.kind == Note::kNewWindow) {
-            OfferPopup(view, note);
-        }
+        if (note->kind == Note::kDialog)
+            PutBack(view, note + 1, notes.end());
+        DeliverNote(view, *note);
+        if (note->kind == Note::kDialog)
+            return 0;
     }
     return 0;
 }

@@ -28,6 +28,14 @@ std::string OnClick(const std::string& title, const std::string& script)
 class HostilePage;
 HostilePage* Current = nullptr;
 
+std::string Utf8(const std::wstring& wide)
+{
+    std::string utf8(wide.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                             &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr)));
+    return utf8;
+}
+
 class HostilePage : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,6 +126,18 @@ protected:
         return false;
     }
 
+public:
+    // The view closed as the browser closes a tab.
+    bool CloseView()
+    {
+        if (view == 0)
+            return false;
+        engine.destroyWebWindow(view);
+        view = 0;
+        return true;
+    }
+
+protected:
     PageServer server;
     EngineLibrary engine;
     WebView view = 0;
@@ -178,6 +198,122 @@ TEST_F(HostilePage, PopupsLoadOnceByThePagesOwnRules)
     EXPECT_FALSE(HeardTitle("Phish", 500));
     const std::string shown = engine.getURL(openedViews[1]);
     EXPECT_NE(shown.compare(0, 5, "data:"), 0) << shown;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], static_cast<int>(wide.size()))));
+    return wide;
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part)
+{
+    return text.find(part) != std::wstring::npos;
+}
+
+// Each dialog asks the user, with the page's text, its address in the
+// caption, owned by the window the view belongs to; the page gets the
+// user's answer.
+TEST_F(HostilePage, DialogsAskTheUserAndThePageGetsTheAnswer)
+{
+    server.Add("/dialogs", OnClick("Dialogs", "alert('Hello & <b>\u4E2D</b>');var c=confirm('Sure?');"
+                                              "var p=prompt('Name?','def');document.title='done:'+c+':'+p"));
+    ASSERT_TRUE(Open("/dialogs", "Dialogs")) << ::testing::PrintToString(Heard.titles);
+    const std::wstring address = Wide(server.Address("/dialogs"));
+    HWND owner = engine.getWindowHandle(view);
+    {
+        DialogAnswerer answerer(GetCurrentProcessId(),
+                                {{IDOK}, {IDOK}, {IDOK, L"\x4E2D\x6587 Bob"}});
+        engine.showWindow(view, 1);
+        Click(view);
+        ASSERT_TRUE(HeardTitle("done:true:\xE4\xB8\xAD\xE6\x96\x87 Bob"))
+            << ::testing::PrintToString(Heard.titles) << " dialogs seen: " << answerer.SeenCount();
+        std::vector<SeenDialog> seen = answerer.Seen();
+        ASSERT_EQ(seen.size(), 3u);
+        const wchar_t* messages[] = {L"Hello & <b>\x4E2D</b>", L"Sure?", L"Name?"};
+        for (std::size_t index = 0; index < seen.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_TRUE(Contains(seen[index].caption, address)) << Utf8(seen[index].caption);
+            EXPECT_EQ(seen[index].message, messages[index]);
+            EXPECT_EQ(seen[index].owner, owner);
+        }
+        EXPECT_EQ(seen[0].buttons.size(), 1u);
+        EXPECT_EQ(seen[1].buttons.size(), 2u);
+        EXPECT_FALSE(seen[1].hasEdit);
+        EXPECT_TRUE(seen[2].hasEdit);
+        EXPECT_EQ(seen[2].editText, L"def");
+    }
+    {
+        DialogAnswerer answerer(GetCurrentProcessId(), {{IDOK}, {IDCANCEL}, {IDCANCEL, L"ignored"}});
+        Click(view);
+        EXPECT_TRUE(HeardTitle("done:false:null")) << ::testing::PrintToString(Heard.titles);
+    }
+}
+
+// A page that asks before it is left: the user's navigation asks "leave
+// this page?"; staying keeps it, leaving goes on with the navigation.
+TEST_F(HostilePage, LeavingAPageThatAsksIsTheUsersChoice)
+{
+    server.Add("/asks", OnClick("Asks", "document.title='armed'") +
+                            "<script>onbeforeunload=function(e){e.preventDefault();return 'stay!'}</script>");
+    ASSERT_TRUE(Open("/asks", "Asks"));
+    // Chromium asks only for a page the user has touched.
+    engine.showWindow(view, 1);
+    ASSERT_TRUE(ClickUntilTitle("armed"));
+    {
+        DialogAnswerer answerer(GetCurrentProcessId(), {{IDCANCEL}, {IDCANCEL}, {IDOK}});
+        engine.loadURL(view, server.Address("/a").c_str());
+        ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 1; }, kPageDeadlineMs)) << "no dialog";
+        // Chromium drops a reload that comes while it still winds up the
+        // navigation the user called off.
+        PumpUntil([] { return false; }, 500);
+        engine.reload(view);
+        ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 2; }, kPageDeadlineMs)) << "no dialog on Refresh";
+        EXPECT_FALSE(HeardTitle("Page A", 1000));
+        EXPECT_EQ(std::string(engine.getURL(view)), server.Address("/asks"));
+        engine.loadURL(view, server.Address("/a").c_str());
+        EXPECT_TRUE(HeardTitle("Page A")) << "dialogs seen: " << answerer.SeenCount();
+        std::vector<SeenDialog> seen = answerer.Seen();
+        ASSERT_GE(seen.size(), 1u);
+        // 要离开此网站吗？
+        EXPECT_TRUE(Contains(seen[0].message, L"\x8981\x79BB\x5F00\x6B64\x7F51\x7AD9\x5417"))
+            << Utf8(seen[0].message);
+        EXPECT_TRUE(Contains(seen[0].caption, Wide(server.Address("/asks"))));
+        EXPECT_FALSE(Contains(seen[0].message, L"stay!"));
+    }
+}
+
+LRESULT CALLBACK CloseViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Closing the page with its dialog open: the dialog goes at once.
+TEST_F(HostilePage, ClosingAPageTakesItsDialogAlong)
+{
+    server.Add("/alert", OnClick("Alert", "alert('blocking')"));
+    ASSERT_TRUE(Open("/alert", "Alert"));
+    WNDCLASSW closerClass = {};
+    closerClass.lpfnWndProc = CloseViewProc;
+    closerClass.hInstance = GetModuleHandleW(nullptr);
+    closerClass.lpszClassName = L"HostilePageCloser";
+    RegisterClassW(&closerClass);
+    HWND closer = CreateWindowW(L"HostilePageCloser", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(closer, nullptr);
+    DialogAnswerer answerer(GetCurrentProcessId(), {{IDOK, nullptr, true, closer}});
+    engine.showWindow(view, 1);
+    Click(view);
+    ASSERT_TRUE(PumpUntil([&] { return view == 0; }, kPageDeadlineMs)) << "dialogs seen: " << answerer.SeenCount();
+    EXPECT_EQ(answerer.SeenCount(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return FindDialogOf(GetCurrentProcessId()) == nullptr; }, 1000));
+    DestroyWindow(closer);
+}
+
+LRESULT CALLBACK CloseViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP && Current != nullptr && Current->CloseView())
+        return 0;
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace

@@ -129,8 +129,11 @@ void DialogAnswerer::Watch()
             seen_.push_back(seen);
         }
         answered_.push_back(dialog);
-        if (answer.leaveOpen)
+        if (answer.leaveOpen) {
+            if (answer.tell != nullptr)
+                PostMessageW(answer.tell, WM_APP, 0, 0);
             continue;
+        }
         if (answer.text != nullptr) {
             for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
                 if (lstrcmpiW(ClassOf(child).c_str(), L"Edit") == 0)

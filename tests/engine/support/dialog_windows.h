@@ -26,6 +26,7 @@ struct DialogAnswer {
     int button = IDOK;
     const wchar_t* text = nullptr;
     bool leaveOpen = false;   // found and read, not answered
+    HWND tell = nullptr;      // with leaveOpen: told with WM_APP once it is read
 };
 
 // The top-level dialogs of processId now shown, or null.
