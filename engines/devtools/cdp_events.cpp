@@ -167,7 +167,7 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
             event.kind = CdpEvent::kDownloadBegins;
             event.params = params;
         }
-    } else if (method == "Browser.downloadProgress") {
+    } else if (method == "Page.downloadProgress") {
         const std::string state = StringField(params, "state");
         if (!StringField(params, "guid").empty() && (state == "completed" || state == "canceled")) {
             event.kind = CdpEvent::kDownloadEnded;

@@ -91,6 +91,8 @@ struct View {
     // may do only at the user's hand (a download) counts from here.
     DWORD lastUserInput = 0;
     bool hadUserInput = false;
+    std::string userAddress;   // the address the browser last loaded
+    DWORD userAddressAt = 0;
     HWND dialog = nullptr;   // the page's dialog while it shows
     std::vector<Note> held;  // dialogs waiting for another one of ours to end
 

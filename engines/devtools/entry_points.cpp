@@ -2,6 +2,7 @@
 // thread, and its DllMain.
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/engine_state.h"
+#include "engines/devtools/downloads.h"
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/history.h"
 #include "engines/devtools/page_dialogs.h"
@@ -101,6 +102,7 @@ void __cdecl wkeInit()
         return;
     }
     CloseStartPage(engine);
+    PrepareDownloads(engine);
 }
 
 // No view while Chromium is missing or gone: the browser then opens no tab.
@@ -149,6 +151,7 @@ void __cdecl wkeDestroyWebWindow(WebView handle)
     }
     CloseOffersOf(handle);
     EndPageDialog(*view);
+    CancelDownloadsOf(handle);
     engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
     if (IsWindow(view->window)) {
         SetWindowLongPtrW(view->window, GWLP_USERDATA, 0);
@@ -171,6 +174,7 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
     // The popup this view shows is loading the address already.
     if (IsAdoptedPopupLoad(*view, url))
         return;
+    NoteUserAddress(*view, NavigableAddress(url));
     view->loading = true;
     TheEngine().client.Post("Page.navigate", {{"url", NavigableAddress(url)}}, view->session);
 }

@@ -90,6 +90,12 @@ void ReceiveEvent(const json& message)
     case CdpEvent::kDialogClosed:
         PostNoteLocked(*view, Note{Note::kDialogClosed, std::string(), std::string(), json()});
         break;
+    case CdpEvent::kDownloadBegins:
+        PostNoteLocked(*view, Note{Note::kDownload, std::string(), std::string(), event.params});
+        break;
+    case CdpEvent::kDownloadEnded:
+        PostNoteLocked(*view, Note{Note::kDownloadEnded, std::string(), std::string(), event.params});
+        break;
     case CdpEvent::kWindowRequested:
         // Refused popups are requested too: only a page target tells.
         NoteWindowRequestedLocked(*view, event.text);

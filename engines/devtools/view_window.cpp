@@ -1,5 +1,6 @@
 #include "engines/devtools/view_window.h"
 
+#include "engines/devtools/downloads.h"
 #include "engines/devtools/modal_dialogs.h"
 #include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
@@ -71,6 +72,16 @@ void DeliverNote(View& view, const Note& note)
         return;
     case Note::kDialogClosed:
         EndPageDialog(view);
+        return;
+    case Note::kDownload: {
+        Note accepted = note;
+        if (AcceptDownload(view, accepted) && !HeldWhileModal(view, accepted))
+            AskAboutDownload(view, accepted.params);
+        return;
+    }
+    case Note::kDownloadEnded:
+        if (!HeldWhileModal(view, note))
+            ReceiveDownloadEnd(note.params);
         return;
     default:
         return;
@@ -251,6 +262,7 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     View* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (view == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
+    NoteUserInput(*view, message, wParam);
     switch (message) {
     case kNotesWaiting:           return DeliverNotes(*view);
     case kFrameWaiting:           return TakeNewestFrame(*view);

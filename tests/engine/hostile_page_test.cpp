@@ -4,6 +4,8 @@
 // pages are the test's own, served on 127.0.0.1. Slow by nature: one
 // Chromium a case, several checks each.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
+#include "engines/devtools/whole_file.h"
+#include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/dialog_windows.h"
 #include "tests/engine/support/engine_library.h"
 #include "tests/engine/support/waiting.h"
@@ -307,6 +309,169 @@ TEST_F(HostilePage, ClosingAPageTakesItsDialogAlong)
     EXPECT_EQ(answerer.SeenCount(), 1u);
     EXPECT_TRUE(PumpUntil([&] { return FindDialogOf(GetCurrentProcessId()) == nullptr; }, 1000));
     DestroyWindow(closer);
+}
+
+std::string FolderOfThisProgram()
+{
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string Describe(const std::vector<SeenDialog>& seen)
+{
+    std::string text;
+    for (const SeenDialog& dialog : seen) {
+        text += "[" + Utf8(dialog.caption) + " | " + Utf8(dialog.message) + " | edit " + Utf8(dialog.editText) +
+                " | folder " + Utf8(dialog.folder) + " |";
+        for (const std::wstring& button : dialog.buttons)
+            text += " " + Utf8(button);
+        text += "]";
+    }
+    return text;
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The files of folder, "." and ".." left out.
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        if (lstrcmpA(found.cFileName, ".") != 0 && lstrcmpA(found.cFileName, "..") != 0)
+            files.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return files;
+}
+
+// Where a download written behind the user's back would land: the user's
+// Downloads folder, as Windows and as Linux name it.
+std::vector<std::string> UsersDownloadFolders()
+{
+    std::vector<std::string> folders;
+    char profile[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH) > 0)
+        folders.push_back(std::string(profile) + "\\Downloads");
+    char home[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("HOME", home, MAX_PATH) > 0 && home[0] == '/') {
+        std::string windows = std::string("Z:") + home + "/Downloads";
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        folders.push_back(windows);
+    }
+    return folders;
+}
+
+// Downloads a page starts without the user's hand write nothing and ask
+// nothing; one click lets one download ask, however many the page starts.
+TEST_F(HostilePage, DownloadsWithoutTheUserWriteNothing)
+{
+    const std::string name = "pelitravion-unasked-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    server.AddDownload("/file", name, "written behind the user's back\n");
+    server.Add("/auto", "<title>Auto</title><script>location='/file'</script>");
+    server.Add("/frames", "<title>Frames</title><iframe src='/file'></iframe><iframe src='/file?2'></iframe>");
+    server.Add("/many", OnClick("Many", "if(window.started)return;window.started=1;for(var i=0;i<5;i++){var a=document.createElement('a');"
+                                        "a.href='/file?'+i;a.download='';document.body.appendChild(a);a.click()}"
+                                        "document.title='started'"));
+    DialogAnswerer answerer(GetCurrentProcessId(), {});
+
+    engine.loadURL(view, server.Address("/auto").c_str());
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests("/file") >= 1; }, kPageDeadlineMs));
+    ASSERT_TRUE(Open("/frames", "Frames"));
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests("/file") + server.Requests("/file?2") >= 3; }, kPageDeadlineMs));
+    ASSERT_TRUE(Open("/a", "Page A"));
+    PumpUntil([] { return false; }, 1000);
+    EXPECT_EQ(answerer.SeenCount(), 0u) << "a dialog asked without the user";
+    for (const std::string& folder : UsersDownloadFolders())
+        EXPECT_FALSE(FileExists(folder + "\\" + name)) << folder;
+
+    engine.showWindow(view, 1);
+    ASSERT_TRUE(Open("/many", "Many"));
+    ASSERT_TRUE(ClickUntilTitle("started"));
+    ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() >= 1; }, kPageDeadlineMs));
+    ASSERT_TRUE(Open("/a", "Page A"));
+    PumpUntil([] { return false; }, 1000);
+    EXPECT_EQ(answerer.SeenCount(), 1u) << "more than one download asked for one click";
+
+    for (const std::string& folder : UsersDownloadFolders())
+        EXPECT_FALSE(FileExists(folder + "\\" + name)) << folder;
+    const std::string privateFolder = RunFolderOf(GetCurrentProcessId()) + "\\downloads";
+    EXPECT_TRUE(PumpUntil([&] { return FilesIn(privateFolder).empty(); }, 5000))
+        << ::testing::PrintToString(FilesIn(privateFolder));
+}
+
+// A download the user starts asks where to save it, starting in the user's
+// Downloads folder; it lands there, and a notice says so. Declined, it
+// writes nothing; cut short, the notice says it failed.
+TEST_F(HostilePage, ADownloadTheUserStartsIsSavedWhereTheUserChose)
+{
+    const std::string body = "the user's file\n";
+    server.AddDownload("/file", "report.txt", body);
+    server.AddDownload("/broken", "broken.bin", std::string(1000, 'b'), true);
+    server.Add("/link", std::string("<title>Link</title>") + kFullPage +
+                            "<a href='/file' style='display:block;position:fixed;inset:0'>save</a>");
+    server.Add("/broken-link", std::string("<title>Broken</title>") + kFullPage +
+                                   "<a href='/broken' style='display:block;position:fixed;inset:0'>save</a>");
+    const std::string folder = FolderOfThisProgram() + "hostile-downloads-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string saved = folder + "\\saved.txt";
+    const std::wstring savedWide(saved.begin(), saved.end());
+    const std::string declined = folder + "\\declined.txt";
+    const std::string failed = folder + "\\failed.bin";
+    const std::wstring failedWide(failed.begin(), failed.end());
+    HWND owner = engine.getWindowHandle(view);
+
+    {
+        DialogAnswerer answerer(GetCurrentProcessId(), {{IDOK, savedWide.c_str()}, {IDOK}});
+        ASSERT_TRUE(Open("/link", "Link"));
+        engine.showWindow(view, 1);
+        Click(view);
+        ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 2; }, kPageDeadlineMs))
+            << "dialogs seen: " << Describe(answerer.Seen());
+        std::vector<SeenDialog> seen = answerer.Seen();
+        EXPECT_EQ(seen[0].owner, owner);
+        EXPECT_EQ(seen[0].editText, L"report.txt");
+        char profile[MAX_PATH] = {};
+        GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH);
+        const std::string downloads = std::string(profile) + "\\Downloads";
+        EXPECT_EQ(seen[0].folder, std::wstring(downloads.begin(), downloads.end()));
+        EXPECT_EQ(seen[1].caption, L"\x4E0B\x8F7D\x5B8C\x6210");   // 下载完成
+        EXPECT_TRUE(Contains(seen[1].message, savedWide)) << Utf8(seen[1].message);
+        EXPECT_EQ(seen[1].owner, owner);
+        EXPECT_EQ(devtools::ReadWholeFile(saved), body);
+    }
+    {
+        DialogAnswerer answerer(GetCurrentProcessId(), {{IDCANCEL}});
+        Click(view);
+        ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 1; }, kPageDeadlineMs));
+        PumpUntil([] { return false; }, 1000);
+        EXPECT_EQ(answerer.SeenCount(), 1u) << "a notice for a download the user declined";
+        EXPECT_FALSE(FileExists(declined));
+        const std::string privateFolder = RunFolderOf(GetCurrentProcessId()) + "\\downloads";
+        EXPECT_TRUE(PumpUntil([&] { return FilesIn(privateFolder).empty(); }, 5000))
+            << ::testing::PrintToString(FilesIn(privateFolder));
+    }
+    {
+        DialogAnswerer answerer(GetCurrentProcessId(), {{IDOK, failedWide.c_str()}, {IDOK}});
+        ASSERT_TRUE(Open("/broken-link", "Broken"));
+        Click(view);
+        ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 2; }, 30000))
+            << "dialogs seen: " << answerer.SeenCount();
+        std::vector<SeenDialog> seen = answerer.Seen();
+        EXPECT_EQ(seen[1].caption, L"\x4E0B\x8F7D\x5931\x8D25");   // 下载失败
+        EXPECT_FALSE(FileExists(failed));
+    }
+    for (const std::string& file : FilesIn(folder))
+        DeleteFileA((folder + "\\" + file).c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 LRESULT CALLBACK CloseViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

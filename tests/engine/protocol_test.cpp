@@ -4,9 +4,11 @@
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
 #include "engines/devtools/cursor_shape.h"
+#include "engines/devtools/download_names.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/pipe_messages.h"
+#include "engines/devtools/user_activation.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,20 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
          CdpEvent::kIgnored, "", "", "", ""},
         {R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"QUJD"}})", CdpEvent::kIgnored, "S", "",
          "", ""},
+        {R"({"method":"Page.javascriptDialogOpening","sessionId":"S","params":{"type":"alert","message":"m"}})",
+         CdpEvent::kDialogOpening, "S", "", "", ""},
+        {R"({"method":"Page.javascriptDialogClosed","sessionId":"S","params":{"result":true}})",
+         CdpEvent::kDialogClosed, "S", "", "", ""},
+        {R"({"method":"Page.downloadWillBegin","sessionId":"S","params":{"guid":"g","url":"http://f/"}})",
+         CdpEvent::kDownloadBegins, "S", "", "", ""},
+        {R"({"method":"Page.downloadWillBegin","sessionId":"S","params":{"url":"http://f/"}})", CdpEvent::kIgnored,
+         "S", "", "", ""},
+        {R"({"method":"Page.downloadProgress","sessionId":"S","params":{"guid":"g","state":"completed"}})",
+         CdpEvent::kDownloadEnded, "S", "", "", ""},
+        {R"({"method":"Page.downloadProgress","sessionId":"S","params":{"guid":"g","state":"canceled"}})",
+         CdpEvent::kDownloadEnded, "S", "", "", ""},
+        {R"({"method":"Page.downloadProgress","sessionId":"S","params":{"guid":"g","state":"inProgress"}})",
+         CdpEvent::kIgnored, "S", "", "", ""},
         {R"({"method":"Page.frameNavigated","params":"not an object"})", CdpEvent::kIgnored, "", "", "", ""},
         {R"([1,2])", CdpEvent::kIgnored, "", "", "", ""},
     };
@@ -215,6 +231,55 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
                   R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"","sessionId":12}})"))
                   .number,
               12);
+}
+
+// What a page suggests as a download's name is offered as a name only.
+TEST(Downloads, SuggestedNamesMadeSafe)
+{
+    struct Case {
+        std::wstring suggested;
+        std::wstring offered;
+    } const cases[] = {
+        {L"report.txt", L"report.txt"},
+        {L"\x62A5\x544A.txt", L"\x62A5\x544A.txt"},
+        {L"..\\..\\Windows\\system.ini", L"system.ini"},
+        {L"../../.bashrc", L".bashrc"},
+        {L"C:\\boot.ini", L"boot.ini"},
+        {L"a:b*c?d\"e<f>g|h", L"a_b_c_d_e_f_g_h"},
+        {std::wstring(L"nul\0byte\x01", 9), L"nul_byte_"},
+        {L"trailing. . ", L"trailing"},
+        {L"...", L"download"},
+        {L"", L"download"},
+        {L"folder/", L"download"},
+        {std::wstring(300, L'x'), std::wstring(200, L'x')},
+        // A pair of surrogates is not cut in two.
+        {std::wstring(199, L'x') + L"\xD83D\xDE00", std::wstring(199, L'x')},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(::testing::PrintToString(row.suggested));
+        EXPECT_EQ(SafeFileName(row.suggested), row.offered);
+    }
+}
+
+TEST(UserActivation, ButtonsAndKeysForFiveSeconds)
+{
+    EXPECT_TRUE(IsActivatingInput(WM_LBUTTONDOWN, MK_LBUTTON));
+    EXPECT_TRUE(IsActivatingInput(WM_RBUTTONDOWN, MK_RBUTTON));
+    EXPECT_TRUE(IsActivatingInput(WM_MBUTTONDOWN, MK_MBUTTON));
+    EXPECT_TRUE(IsActivatingInput(WM_KEYDOWN, 'A'));
+    EXPECT_TRUE(IsActivatingInput(WM_KEYDOWN, VK_RETURN));
+    for (WPARAM key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_ESCAPE, VK_LWIN})
+        EXPECT_FALSE(IsActivatingInput(WM_KEYDOWN, key)) << key;
+    for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_KEYUP, WM_CHAR})
+        EXPECT_FALSE(IsActivatingInput(message, 'A')) << message;
+
+    EXPECT_FALSE(StillActivated(false, 1000, 1000));
+    EXPECT_TRUE(StillActivated(true, 1000, 1000));
+    EXPECT_TRUE(StillActivated(true, 1000, 6000));
+    EXPECT_FALSE(StillActivated(true, 1000, 6001));
+    // Across the wrap of the tick count.
+    EXPECT_TRUE(StillActivated(true, 0xFFFFF000u, 0x00000100u));
+    EXPECT_FALSE(StillActivated(true, 0x00000100u, 0xFFFFF000u));
 }
 
 TEST(CursorShape, CssCursorsToSystemCursors)

@@ -1,5 +1,7 @@
 #include "tests/engine/support/dialog_windows.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
 
 namespace {
@@ -42,6 +44,21 @@ std::wstring ClassOf(HWND window)
     return className;
 }
 
+// The dialog's edit box: an edit control, or the editable combo box a
+// file dialog takes the name in (its text is the edit's); null when there
+// is none.
+HWND EditOf(HWND dialog)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        const std::wstring className = ClassOf(child);
+        if (lstrcmpiW(className.c_str(), L"Edit") == 0 || lstrcmpiW(className.c_str(), L"ComboBoxEx32") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 HWND FindDialogOf(DWORD processId)
@@ -67,10 +84,21 @@ SeenDialog ReadDialog(HWND dialog)
                 seen.message += (seen.message.empty() ? L"" : L"\n") + text;
         } else if (lstrcmpiW(className.c_str(), L"Button") == 0) {
             seen.buttons.push_back(TextOf(child));
-        } else if (lstrcmpiW(className.c_str(), L"Edit") == 0) {
-            seen.hasEdit = true;
-            seen.editText = TextOf(child);
         }
+    }
+    if (HWND edit = EditOf(dialog)) {
+        seen.hasEdit = true;
+        seen.editText = TextOf(edit);
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(dialog, &processId);
+    if (processId == GetCurrentProcessId()) {
+        wchar_t folder[MAX_PATH] = {};
+        DWORD_PTR length = 0;
+        if (SendMessageTimeoutW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder),
+                                SMTO_ABORTIFHUNG, 2000, &length) &&
+            static_cast<LONG_PTR>(length) > 0)
+            seen.folder = folder;
     }
     return seen;
 }
@@ -134,12 +162,13 @@ void DialogAnswerer::Watch()
                 PostMessageW(answer.tell, WM_APP, 0, 0);
             continue;
         }
+        // Never OK without the text: a file dialog would save in its own
+        // choice of place.
         if (answer.text != nullptr) {
-            for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-                if (lstrcmpiW(ClassOf(child).c_str(), L"Edit") == 0)
-                    SendMessageTimeoutW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.text), SMTO_ABORTIFHUNG,
-                                        2000, nullptr);
-            }
+            HWND edit = EditOf(dialog);
+            if (edit == nullptr || !SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.text),
+                                                        SMTO_ABORTIFHUNG, 2000, nullptr))
+                answer.button = IDCANCEL;
         }
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer.button)));

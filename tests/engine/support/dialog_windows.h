@@ -18,6 +18,7 @@ struct SeenDialog {
     std::vector<std::wstring> buttons;   // the texts of its buttons
     bool hasEdit = false;
     std::wstring editText;               // the edit box's text as shown
+    std::wstring folder;                 // a file dialog's folder, read in its own process only
 };
 
 // How to answer the next dialog: the button with this id, after putting
