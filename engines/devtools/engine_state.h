@@ -94,6 +94,8 @@ struct View {
     std::string userAddress;   // the address the browser last loaded
     DWORD userAddressAt = 0;
     HWND dialog = nullptr;   // the page's dialog while it shows
+    int pageDialogs = 0;     // shown since the user's last navigation
+    bool pageDialogsSilenced = false;
     std::vector<Note> held;  // dialogs waiting for another one of ours to end
 
     // Shared with the reader thread, under Engine::lock.

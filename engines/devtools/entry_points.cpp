@@ -175,6 +175,7 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
     if (IsAdoptedPopupLoad(*view, url))
         return;
     NoteUserAddress(*view, NavigableAddress(url));
+    UserNavigates(*view);
     view->loading = true;
     TheEngine().client.Post("Page.navigate", {{"url", NavigableAddress(url)}}, view->session);
 }
@@ -232,20 +233,25 @@ void __cdecl wkeReload(WebView handle)
 {
     if (View* view = FindView(handle)) {
         view->loading = true;
+        UserNavigates(*view);
         TheEngine().client.Post("Page.reload", json::object(), view->session);
     }
 }
 
 void __cdecl wkeGoBack(WebView handle)
 {
-    if (View* view = FindView(handle))
+    if (View* view = FindView(handle)) {
+        UserNavigates(*view);
         GoToHistoryEntry(*view, -1);
+    }
 }
 
 void __cdecl wkeGoForward(WebView handle)
 {
-    if (View* view = FindView(handle))
+    if (View* view = FindView(handle)) {
+        UserNavigates(*view);
         GoToHistoryEntry(*view, +1);
+    }
 }
 
 void __cdecl wkeOnTitleChanged(WebView handle, WkeTitleChangedHandler handler, std::uint32_t param)

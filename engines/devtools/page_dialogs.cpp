@@ -15,6 +15,7 @@ constexpr std::size_t kPromptLimit = 4096;
 
 constexpr WORD kMessageId = 100;
 constexpr WORD kEditId = 101;
+constexpr WORD kSilenceId = 102;
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
@@ -26,11 +27,14 @@ constexpr short kMessageHeight = 80;
 constexpr short kEditHeight = 14;
 constexpr short kButtonWidth = 50;
 constexpr short kButtonHeight = 14;
+constexpr short kCheckHeight = 10;
 
 const wchar_t kOk[] = L"\u786E\u5B9A";                  // 确定
 const wchar_t kCancel[] = L"\u53D6\u6D88";              // 取消
 const wchar_t kLeave[] = L"\u79BB\u5F00";               // 离开
 const wchar_t kShows[] = L" \u663E\u793A";              // " 显示", after the address
+// 禁止此页再显示对话框
+const wchar_t kSilence[] = L"\u7981\u6B62\u6B64\u9875\u518D\u663E\u793A\u5BF9\u8BDD\u6846";
 const wchar_t kLeaveQuestion[] = L"\u8981\u79BB\u5F00\u6B64\u7F51\u7AD9\u5417\uFF1F";   // 要离开此网站吗？
 // 系统可能不会保存您所做的更改。
 const wchar_t kLeaveWarning[] = L"\u7CFB\u7EDF\u53EF\u80FD\u4E0D\u4F1A\u4FDD\u5B58\u60A8\u6240\u505A\u7684"
@@ -43,6 +47,8 @@ struct PageDialog {
     const wchar_t* okText = kOk;
     bool withEdit = false;
     bool withCancel = true;
+    bool offerSilence = false;   // from a page's second dialog on
+    bool silence = false;        // the user wants no more of them
     View* view = nullptr;      // null once the view is gone
     bool dismissed = false;    // ended without the user's answer
 };
@@ -89,9 +95,11 @@ private:
 void WriteTemplate(TemplateWriter& writer, const PageDialog& dialog)
 {
     const short editTop = kMargin + kMessageHeight + 4;
-    const short buttonTop = dialog.withEdit ? editTop + kEditHeight + 8 : editTop;
+    const short checkTop = dialog.withEdit ? editTop + kEditHeight + 6 : editTop;
+    const short buttonTop = dialog.offerSilence ? checkTop + kCheckHeight + 6 : checkTop;
     const short height = buttonTop + kButtonHeight + kMargin;
-    const WORD items = static_cast<WORD>(2 + (dialog.withEdit ? 1 : 0) + (dialog.withCancel ? 1 : 0));
+    const WORD items = static_cast<WORD>(2 + (dialog.withEdit ? 1 : 0) + (dialog.withCancel ? 1 : 0) +
+                                         (dialog.offerSilence ? 1 : 0));
     writer.Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT);
     writer.Dword(0);
     writer.Word(items);
@@ -108,6 +116,9 @@ void WriteTemplate(TemplateWriter& writer, const PageDialog& dialog)
     if (dialog.withEdit)
         writer.Item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kMargin, editTop, kDialogWidth - 2 * kMargin,
                     kEditHeight, kEditId, kEditClass);
+    if (dialog.offerSilence)
+        writer.Item(BS_AUTOCHECKBOX | WS_TABSTOP, kMargin, checkTop, kDialogWidth - 2 * kMargin, kCheckHeight,
+                    kSilenceId, kButtonClass);
     short left = kDialogWidth - kMargin - kButtonWidth;
     if (dialog.withCancel) {
         writer.Item(BS_PUSHBUTTON | WS_TABSTOP, left, buttonTop, kButtonWidth, kButtonHeight, IDCANCEL,
@@ -127,6 +138,8 @@ INT_PTR OnInitDialog(HWND window, PageDialog& dialog)
     SetDlgItemTextW(window, IDOK, dialog.okText);
     if (dialog.withCancel)
         SetDlgItemTextW(window, IDCANCEL, kCancel);
+    if (dialog.offerSilence)
+        SetDlgItemTextW(window, kSilenceId, kSilence);
     if (!dialog.withEdit)
         return TRUE;
     HWND edit = GetDlgItem(window, kEditId);
@@ -146,6 +159,7 @@ INT_PTR OnCommand(HWND window, PageDialog& dialog, WORD id)
         GetDlgItemTextW(window, kEditId, text.data(), static_cast<int>(text.size()));
         dialog.promptText = text.data();
     }
+    dialog.silence = dialog.offerSilence && IsDlgButtonChecked(window, kSilenceId) == BST_CHECKED;
     EndDialog(window, id);
     return TRUE;
 }
@@ -173,6 +187,7 @@ PageDialog DialogFor(View& view, const json& params)
 {
     PageDialog dialog;
     dialog.view = &view;
+    dialog.offerSilence = view.pageDialogs > 0;
     const std::string type = Field(params, "type");
     dialog.caption = ShownText(Field(params, "url"), kAddressLimit) + kShows;
     if (type == "beforeunload") {
@@ -196,13 +211,20 @@ void ShowPageDialog(View& view, const json& params)
 {
     if (!params.is_object())
         return;
+    Engine& engine = TheEngine();
+    // The user wants no more: each goes at once, and the page may be left.
+    if (view.pageDialogsSilenced) {
+        engine.client.Post("Page.handleJavaScriptDialog", {{"accept", Field(params, "type") == "beforeunload"}},
+                           view.session);
+        return;
+    }
     PageDialog dialog = DialogFor(view, params);
     TemplateWriter writer;
     WriteTemplate(writer, dialog);
     const WebView handle = view.handle;
     INT_PTR answer;
     {
-        ModalScope modal;
+        ModalScope modal(view);
         answer = DialogBoxIndirectParamW(TheEngine().module,
                                          writer.Template(), DialogOwner(view), PageDialogProc,
                                          reinterpret_cast<LPARAM>(&dialog));
@@ -213,10 +235,18 @@ void ShowPageDialog(View& view, const json& params)
     view.dialog = nullptr;
     if (dialog.dismissed)
         return;
+    ++view.pageDialogs;
+    view.pageDialogsSilenced = dialog.silence;
     json reply = {{"accept", answer == IDOK}};
     if (dialog.withEdit && answer == IDOK)
         reply["promptText"] = Utf8FromWide(dialog.promptText);
-    TheEngine().client.Post("Page.handleJavaScriptDialog", reply, view.session);
+    engine.client.Post("Page.handleJavaScriptDialog", reply, view.session);
+}
+
+void UserNavigates(View& view)
+{
+    view.pageDialogs = 0;
+    view.pageDialogsSilenced = false;
 }
 
 void EndPageDialog(View& view)

@@ -287,6 +287,26 @@ TEST_F(HostilePage, LeavingAPageThatAsksIsTheUsersChoice)
     }
 }
 
+// A page that asks again and again: from its second dialog on the user
+// may want no more of them, and gets none until the next navigation.
+TEST_F(HostilePage, APageThatNagsCanBeSilenced)
+{
+    server.Add("/nags", OnClick("Nags", "for(var i=0;i<30;i++)alert('again '+i);document.title='done'"));
+    const std::wstring silence = L"\x7981\x6B62\x6B64\x9875\x518D\x663E\x793A\x5BF9\x8BDD\x6846";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Open("/nags", "Nags"));
+        DialogAnswerer answerer(GetCurrentProcessId(), {{IDOK}, {IDOK, nullptr, false, nullptr, true}});
+        engine.showWindow(view, 1);
+        Click(view);
+        ASSERT_TRUE(HeardTitle("done")) << "dialogs seen: " << answerer.SeenCount();
+        std::vector<SeenDialog> seen = answerer.Seen();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_TRUE(seen[0].checkBox.empty());
+        EXPECT_EQ(seen[1].checkBox, silence);
+    }
+}
+
 LRESULT CALLBACK CloseViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Closing the page with its dialog open: the dialog goes at once.

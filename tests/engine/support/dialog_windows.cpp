@@ -83,7 +83,11 @@ SeenDialog ReadDialog(HWND dialog)
             if (!text.empty())
                 seen.message += (seen.message.empty() ? L"" : L"\n") + text;
         } else if (lstrcmpiW(className.c_str(), L"Button") == 0) {
-            seen.buttons.push_back(TextOf(child));
+            const LONG kind = GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+            if (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX)
+                seen.checkBox = TextOf(child);
+            else
+                seen.buttons.push_back(TextOf(child));
         }
     }
     if (HWND edit = EditOf(dialog)) {
@@ -169,6 +173,13 @@ void DialogAnswerer::Watch()
             if (edit == nullptr || !SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.text),
                                                         SMTO_ABORTIFHUNG, 2000, nullptr))
                 answer.button = IDCANCEL;
+        }
+        if (answer.check) {
+            for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+                if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX &&
+                    lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0)
+                    SendMessageTimeoutW(child, BM_SETCHECK, BST_CHECKED, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+            }
         }
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer.button)));

@@ -15,7 +15,8 @@ struct SeenDialog {
     HWND owner = nullptr;
     std::wstring caption;
     std::wstring message;                // its static texts, joined by newlines
-    std::vector<std::wstring> buttons;   // the texts of its buttons
+    std::vector<std::wstring> buttons;   // the texts of its push buttons
+    std::wstring checkBox;               // the text of its check box, if it has one
     bool hasEdit = false;
     std::wstring editText;               // the edit box's text as shown
     std::wstring folder;                 // a file dialog's folder, read in its own process only
@@ -28,6 +29,7 @@ struct DialogAnswer {
     const wchar_t* text = nullptr;
     bool leaveOpen = false;   // found and read, not answered
     HWND tell = nullptr;      // with leaveOpen: told with WM_APP once it is read
+    bool check = false;       // its check box ticked first
 };
 
 // The top-level dialogs of processId now shown, or null.
