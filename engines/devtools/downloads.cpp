@@ -105,33 +105,35 @@ std::wstring AskWhereToSave(const View& view, const std::wstring& name)
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    ModalScope modal;
+    ModalScope modal(view);
     if (!GetSaveFileNameW(&dialog))
         return std::wstring();
     return file.data();
 }
 
-void ShowNotice(HWND owner, const wchar_t* caption, const std::wstring& text, UINT icon)
+void ShowNotice(const View& view, const wchar_t* caption, const std::wstring& text, UINT icon)
 {
-    ModalScope modal;
-    MessageBoxW(owner, text.c_str(), caption, MB_OK | icon);
+    ModalScope modal(view);
+    MessageBoxW(DialogOwner(view), text.c_str(), caption, MB_OK | icon);
 }
 
 // A complete download goes where the user chose; the user hears how it went.
 void Finish(const Download& download)
 {
-    View* view = FindView(download.view);
-    HWND owner = view != nullptr ? DialogOwner(*view) : nullptr;
     const std::wstring written = WrittenFile(download.guid);
     const bool moved = download.completed && !written.empty() &&
                        MoveFileExW(written.c_str(), download.chosen.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
     if (!moved)
         RemoveWritten(download.guid);
+    // Its page closes with its downloads: the view is there.
+    View* view = FindView(download.view);
+    if (view == nullptr)
+        return;
     if (moved)
-        ShowNotice(owner, kDoneCaption, kSavedAs + download.chosen, MB_ICONINFORMATION);
+        ShowNotice(*view, kDoneCaption, kSavedAs + download.chosen, MB_ICONINFORMATION);
     else
-        ShowNotice(owner, kFailedCaption, kNotSaved + download.chosen, MB_ICONWARNING);
+        ShowNotice(*view, kFailedCaption, kNotSaved + download.chosen, MB_ICONWARNING);
 }
 
 }  // namespace

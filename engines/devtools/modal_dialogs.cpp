@@ -61,7 +61,7 @@ bool HeldWhileModal(View& view, const Note& note)
     return true;
 }
 
-ModalScope::ModalScope()
+ModalScope::ModalScope(const View& view) : view_(view.handle)
 {
     ++TheEngine().modalDepth;
 }
@@ -71,6 +71,10 @@ ModalScope::~ModalScope()
     Engine& engine = TheEngine();
     if (--engine.modalDepth > 0)
         return;
+    // Only into a view the user sees, in the window that is active again.
+    View* view = FindView(view_);
+    if (view != nullptr && IsWindowVisible(view->window) && GetActiveWindow() == DialogOwner(*view))
+        SetFocus(view->window);
     std::lock_guard<std::mutex> hold(engine.lock);
     for (auto& entry : engine.views) {
         View& view = *entry.second;

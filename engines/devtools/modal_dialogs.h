@@ -22,14 +22,19 @@ std::string Utf8FromWide(const std::wstring& wide);
 // Kept for later while another dialog of ours shows; true when it was.
 bool HeldWhileModal(View& view, const Note& note);
 
-// For as long as it lives, a dialog of ours is on the screen; once the last
-// one ends, the notes held meanwhile are delivered.
+// For as long as it lives, a dialog of ours for view is on the screen; once
+// the last one ends, the notes held meanwhile are delivered, and the
+// keyboard goes back to the view the user was in: the release of the key
+// that answered the dialog (Enter) must not reach the address box.
 class ModalScope {
 public:
-    ModalScope();
+    explicit ModalScope(const View& view);
     ~ModalScope();
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    WebView view_;
 };
 
 }  // namespace devtools

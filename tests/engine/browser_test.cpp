@@ -512,6 +512,7 @@ TEST_F(BrowserOnChromium, HostilePagesGetNothingWithoutTheUser)
     server.Add("/once", "<title>Once {count}</title>");
     server.Add("/one-time", onClick("One time", "window.open('/once')"));
     server.Add("/dialogs", onClick("Dialogs", "alert('Hello from the page');document.title='answered'"));
+    server.Add("/prompt", onClick("Prompt", "document.title='got '+prompt('Your name?','')"));
     server.Add("/asks", onClick("Asks", "document.title='armed" + mark + "'") +
                             "<script>onbeforeunload=function(e){e.preventDefault();return 'stay'}</script>");
     const std::string fileBody = "saved through the browser\n";
@@ -574,6 +575,27 @@ TEST_F(BrowserOnChromium, HostilePagesGetNothingWithoutTheUser)
         EXPECT_EQ(seen[0].message, L"Hello from the page");
         const std::string address = server.Address("/dialogs");
         EXPECT_NE(seen[0].caption.find(std::wstring(address.begin(), address.end())), std::wstring::npos);
+    }
+
+    // prompt, answered with the keyboard: what is typed reaches the page, and
+    // the Enter that answered reaches nothing else (the address box would
+    // load the page again on its release).
+    {
+        ASSERT_TRUE(open("/prompt", "Prompt" + mark));
+        // The address box had the keyboard before the page, as after typing an address.
+        HWND addressBox = GetDlgItem(mainWindow, kAddressBoxID);
+        RECT box = {};
+        GetWindowRect(addressBox, &box);
+        const std::string xWindow = input.FindWindowNamed("^Prompt" + mark + "$");
+        ASSERT_TRUE(input.Click(xWindow, {(box.left + box.right) / 2, (box.top + box.bottom) / 2}))
+            << input.LastFailure();
+        ASSERT_TRUE(clickPage("Prompt" + mark)) << input.LastFailure();
+        const std::string dialog = input.FindWindowNamed("^" + server.Address("/prompt") + " ");
+        ASSERT_FALSE(dialog.empty()) << input.LastFailure();
+        ASSERT_TRUE(input.Type(dialog, "Bob")) << input.LastFailure();
+        ASSERT_TRUE(input.Key(dialog, "Return")) << input.LastFailure();
+        ASSERT_TRUE(CaptionBecomes("got Bob")) << "caption: " << TextOf(mainWindow);
+        EXPECT_FALSE(PumpUntil([&] { return server.Requests("/prompt") > 1; }, 1500)) << "loaded again";
     }
 
     // beforeunload: the user's GO asks; staying keeps the page, leaving leaves.
