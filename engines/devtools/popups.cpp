@@ -1,5 +1,7 @@
 #include "engines/devtools/popups.h"
 
+#include "engines/devtools/address_text.h"
+
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/view_window.h"
@@ -55,7 +57,7 @@ void ReceivePageTarget(const std::string& target, const std::string& opener)
         if (View* view = FindViewByTargetLocked(opener)) {
             // Chromium tells the address the page asked for just before the
             // popup it allowed; a popup it made of nothing starts blank.
-            Note note{Note::kNewWindow, view->requestedWindow, target, json()};
+            Note note{Note::kNewWindow, AsciiAddress(view->requestedWindow), target, json()};
             if (note.text.empty())
                 note.text = "about:blank";
             view->requestedWindow.clear();

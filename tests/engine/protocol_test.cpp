@@ -1,5 +1,6 @@
 // The DevTools engine's pure parts: the pipe's messages, base64, the launch
 // script, message routing and input conversion.
+#include "engines/devtools/address_text.h"
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
@@ -231,6 +232,24 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
                   R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"","sessionId":12}})"))
                   .number,
               12);
+}
+
+// A popup's address goes to the browser and back as ASCII alone.
+TEST(Popups, AddressesHandedOutAsAscii)
+{
+    struct Case {
+        std::string address;
+        std::string ascii;
+    } const cases[] = {
+        {"http://a.example/b?c=d#e", "http://a.example/b?c=d#e"},
+        {"http://a/%E4%B8%AD", "http://a/%E4%B8%AD"},
+        {"http://a/\xE4\xB8\xAD", "http://a/%E4%B8%AD"},
+        {"data:text/html,<p>\xF0\x9F\x98\x80 x", "data:text/html,<p>%F0%9F%98%80%20x"},
+        {std::string("a\0b\x7F\n", 5), "a%00b%7F%0A"},
+        {"", ""},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(AsciiAddress(row.address), row.ascii) << row.address;
 }
 
 // What a page suggests as a download's name is offered as a name only.
