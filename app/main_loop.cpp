@@ -1,6 +1,6 @@
 #include "app/main_loop.h"
 
-#include "app/trace.h"
+#include "ui/support/trace.h"
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
@@ -47,7 +47,7 @@ void ProcessLoopMessage(const MSG& message)
             clsWKE.CloseTab(index);
     }
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
 }
 
 void MainLoop()
@@ -64,7 +64,10 @@ void MainLoop()
         return;
     }
 
+    // Taken as UTF-16 and handed on so: a character typed into a Unicode
+    // window (the address box) arrives whole, and ANSI windows get theirs
+    // converted by the system as before.
     MSG message = {};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
         ProcessLoopMessage(message);
 }

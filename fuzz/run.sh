@@ -21,7 +21,7 @@ command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (tools/install-deps
 # "shim:" are Windows sources built against fuzz/shim/windows.h.
 targets=(
     "captions: tabs/captions.cpp"
-    "trace: shim: app/trace.cpp"
+    "trace: shim: ui/support/trace.cpp"
     "font_spec: shim: ui/support/font_spec.cpp"
     "local_text: engine/local_text.cpp"
     "pipe_messages: engines/devtools/pipe_messages.cpp"

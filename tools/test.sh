@@ -5,9 +5,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELITRAVION_BUILD:-$top/build}
 
-"$top/tools/install-deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$build"
+"$top/tools/build.sh" "$build"
 
 "$top/tests/bench/bench.sh" up "$build"
 trap '"$top/tests/bench/bench.sh" down "$build"' EXIT

@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "ui/control_ids.h"
+#include "ui/control_proc.h"
 #include "ui/support/control_data.h"
 #include "ui/support/scaling.h"
 
@@ -136,9 +137,9 @@ int WindowHeight(HWND window)
 
 HWND CreateDesignedControl(HWND mainWindow, HINSTANCE instance, const ControlDesign& design, int toolbarHeight)
 {
-    RECT place = ControlPixelRect(design, toolbarHeight);
-    HWND control = CreateWindowExA(design.extendedStyle, design.className, design.text, design.style, place.left,
-                                   place.top, place.right, place.bottom, mainWindow,
+    Placement place = ControlPixelPlacement(design, toolbarHeight);
+    HWND control = CreateWindowExA(design.extendedStyle, design.className, design.text, design.style, place.x,
+                                   place.y, place.width, place.height, mainWindow,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(*design.id)), instance, nullptr);
     const ControlColours addressColours = {COLOR_WINDOWTEXT, COLOR_WINDOW};
     bool isAddressBox = design.id == &ID_ADDRESS;
@@ -206,14 +207,10 @@ std::string ToolbarCaptionPool()
     return pool;
 }
 
-RECT ControlPixelRect(const ControlDesign& design, int toolbarHeight)
+Placement ControlPixelPlacement(const ControlDesign& design, int toolbarHeight)
 {
-    RECT place;
-    place.left = RoundHalfEven(DesignToPixelsX(design.x));
-    place.top = RoundHalfEven(DesignToPixelsY(static_cast<float>(toolbarHeight) + design.yBelowToolbar));
-    place.right = RoundHalfEven(DesignToPixelsX(design.width));
-    place.bottom = RoundHalfEven(DesignToPixelsY(design.height));
-    return place;
+    return ControlPlacement(design.x, design.yBelowToolbar, design.width, design.height, toolbarHeight,
+                            CurrentScaleFactors());
 }
 
 void CreateMainWindowControls(HWND mainWindow)
@@ -222,6 +219,7 @@ void CreateMainWindowControls(HWND mainWindow)
     HWND toolbar = CreateToolbar(mainWindow, instance);
     int toolbarHeight = WindowHeight(toolbar);
 
+    UseControlProcedure(FRMBROWSER_CONTROLPROC);
     HWND* handles[kDesignedControlCount] = {&Command1Handle, &AddressBoxHandle, &GoButtonHandle, &TabControlHandle};
     for (int i = 0; i < kDesignedControlCount; ++i) {
         *handles[i] = CreateDesignedControl(mainWindow, instance, kControlDesigns[i], toolbarHeight);

@@ -1,20 +1,15 @@
 // The controls of the main window: the toolbar, the hidden Command1, the
-// address box, the GO button and TabControl1, and the handles through which
-// the rest of the program reaches them.
+// address box, the GO button and TabControl1. Their handles, which the rest
+// of the program reads, are declared in ui/support/shared_windows.h.
 #pragma once
+
+#include "ui/support/layout.h"
+#include "ui/support/shared_windows.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
-
-extern HWND MainWindowHandle;
-extern HWND ToolbarHandle;
-extern std::int32_t ToolbarHeight;
-extern HWND Command1Handle;
-extern HWND AddressBoxHandle;
-extern HWND GoButtonHandle;
-extern HWND TabControlHandle;
 
 // Every control's font.
 extern const char kControlFontSpec[];   // "微软雅黑,9,0" in GBK
@@ -43,6 +38,5 @@ struct ControlDesign {
 constexpr int kDesignedControlCount = 4;
 extern const ControlDesign kControlDesigns[kDesignedControlCount];
 
-// The pixel rectangle of a design (left, top, width, height in the RECT's
-// four members) under the current scale factors.
-RECT ControlPixelRect(const ControlDesign& design, int toolbarHeight);
+// Where a designed control goes under the current scale factors.
+Placement ControlPixelPlacement(const ControlDesign& design, int toolbarHeight);

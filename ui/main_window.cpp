@@ -1,11 +1,11 @@
 #include "ui/main_window.h"
 
-#include "app/main_loop.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/handlers.h"
 #include "tabs/tab_set.h"
 #include "ui/support/control_data.h"
+#include "ui/support/layout.h"
 #include "ui/support/scaling.h"
 
 #include <commctrl.h>
@@ -14,8 +14,6 @@ const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
 
 namespace {
 
-constexpr float kDesignWidth = 776.0f;
-constexpr float kDesignHeight = 516.0f;
 constexpr DWORD kMainWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
 constexpr DWORD kMainWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
 constexpr int kClassNameCapacity = 260;
@@ -126,29 +124,13 @@ WNDCLASSEXA MainWindowClass(HINSTANCE instance)
     return windowClass;
 }
 
-SIZE MainWindowPixelSize()
-{
-    SIZE size;
-    size.cx = RoundHalfEven(DesignToPixelsX(kDesignWidth));
-    size.cy = RoundHalfEven(DesignToPixelsY(kDesignHeight));
-    return size;
-}
-
-POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height)
-{
-    POINT origin;
-    origin.x = (screenWidth - width) / 2;   // C++ division drops the remainder towards zero
-    origin.y = (screenHeight - height) / 2;
-    return origin;
-}
-
 HWND CreateMainWindow()
 {
     char className[kClassNameCapacity];
     lstrcpynA(className, kMainWindowClass, kClassNameCapacity);
     RegisterMainWindowClass(className);
 
-    SIZE size = MainWindowPixelSize();
+    SIZE size = MainWindowPixelSize(CurrentScaleFactors());
     POINT origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
     HWND window = CreateWindowExA(kMainWindowExStyle, className, "Pelitravion", kMainWindowStyle, origin.x,
                                   origin.y, size.cx, size.cy, nullptr, nullptr, ModuleHandle, nullptr);

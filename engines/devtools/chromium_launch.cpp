@@ -11,6 +11,9 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
            "exec > /dev/null 2>&1 < /dev/null\n"
            // The profile holds the pages' cookies and storage: this user's alone.
            "chmod 700 \"$run\"\n"
+           // Chromium's temporary files, its singleton folder among them, go
+           // with the run's folder: one killed outright leaves none about.
+           "mkdir -m 700 \"$run/tmp\" && export TMPDIR=\"$run/tmp\"\n"
            "chromium=/usr/bin/chromium\n"
            "if [ ! -x \"$chromium\" ]; then echo 'no chromium' > \"$run/failed\"; exit 0; fi\n"
            // The DevTools connection: commands go to Chromium through "in",

@@ -6,6 +6,7 @@
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/popups.h"
 #include "engines/devtools/view_input.h"
+#include "ui/support/guards.h"
 
 using nlohmann::json;
 
@@ -121,13 +122,7 @@ LRESULT DeliverNotes(View& view)
 // windows' pixels are the screen's.
 int DisplayDpi()
 {
-    static const int dpi = [] {
-        HDC screen = GetDC(nullptr);
-        int value = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-        if (screen != nullptr)
-            ReleaseDC(nullptr, screen);
-        return value;
-    }();
+    static const int dpi = ScreenDpi(LOGPIXELSX);
     return dpi;
 }
 

@@ -120,7 +120,8 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
                              "--disable-component-update", "--disable-sync", "--window-size=1200,700",
                              "[ \"$(id -u)\" = 0 ] && sandbox=--no-sandbox", "echo 'no chromium' > \"$run/failed\"",
                              "exec > /dev/null 2>&1 < /dev/null",
-                             "exec setsid \"$chromium\""}) {
+                             "exec setsid \"$chromium\"",
+                             "mkdir -m 700 \"$run/tmp\" && export TMPDIR=\"$run/tmp\""}) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }
     // No port, on any address.
@@ -131,6 +132,7 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
     EXPECT_LT(script.find("mkfifo"), script.find(": > \"$run/pipes\""));
     EXPECT_LT(script.find("exec 3<"), script.find(": > \"$run/connected\""));
     EXPECT_LT(script.find(": > \"$run/connected\""), script.find("exec setsid"));
+    EXPECT_LT(script.find("export TMPDIR"), script.find("exec setsid"));
     // The sandbox goes only through the uid check.
     EXPECT_EQ(script.find("--no-sandbox"), script.rfind("--no-sandbox"));
     std::string stop = ChromiumStopCommand(4321, "/tmp/run-1");

@@ -298,6 +298,21 @@ TEST(GoButton, ChineseAddressReachesTheEngineAsUtf8)
     }
 }
 
+// What the user types or pastes reaches the engine whole: a character GBK
+// lacks goes percent-encoded in UTF-8, never as "?", which would start a
+// query and load another address.
+TEST(GoButton, TypedCharactersTheCodePageLacksReachTheEnginePercentEncoded)
+{
+    Browser browser;
+    ASSERT_EQ(browser.AddTab(101), 0);
+    SetWindowTextW(AddressBoxHandle, L"http://127.0.0.1/\x0E01?q=\x4E2D&e=\xD83D\xDE00");
+    browser.engine().calls.clear();
+    FRMBROWSER_GOBUTTON_BN_CLICKED();
+    ASSERT_FALSE(browser.engine().calls.empty());
+    EXPECT_EQ(browser.engine().calls.back(),
+              EngineCall("wkeLoadURL", {101}, "http://127.0.0.1/%E0%B8%81?q=\xE4\xB8\xAD&e=%F0%9F%98%80"));
+}
+
 // An address the engine reported, shown in the address box and loaded again
 // with GO, or asked for in a new window, reaches the engine as it came,
 // also where the locale's code page is not the system's.
@@ -478,6 +493,51 @@ TEST(AddressNotification, StoresTheEnginesAddressAndShowsItForTheCurrentTab)
         EXPECT_EQ(clsWKE.URLs, check.urls);
         EXPECT_EQ(WindowText(AddressBoxHandle), check.box);
         EXPECT_EQ(trace.bytes(), "");
+    }
+}
+
+// A page changing its address many times a second must not overwrite what
+// the user is typing; the box follows the page again once they load it,
+// leave the box or pick a tab.
+TEST(AddressNotification, LeavesWhatTheUserIsTypingAlone)
+{
+    const struct {
+        const char* name;
+        std::function<void(Browser&)> then;
+    } endings[] = {
+        {"loading what was typed", [](Browser&) { FRMBROWSER_GOBUTTON_BN_CLICKED(); }},
+        {"leaving the box", [](Browser&) { SendMessageA(AddressBoxHandle, WM_KILLFOCUS, 0, 0); }},
+        {"picking a tab", [](Browser&) {
+             SelectTab(0);
+             FRMBROWSER_TABCONTROL1_TCN_SELCHANGE();
+             SelectTab(1);
+             FRMBROWSER_TABCONTROL1_TCN_SELCHANGE();
+         }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        Browser browser;
+        FakeEngine& engine = browser.engine();
+        ASSERT_EQ(browser.AddTab(101), 0);
+        ASSERT_EQ(browser.AddTab(102), 1);
+        engine.urls[102] = "http://127.0.0.1/first";
+        engine.urlHandler(102, 0);
+        ASSERT_EQ(WindowText(AddressBoxHandle), "http://127.0.0.1/first");
+        // The user types over it, a key at a time.
+        SendMessageA(AddressBoxHandle, EM_SETSEL, 0, -1);
+        for (char key : std::string("typed"))
+            SendMessageA(AddressBoxHandle, WM_CHAR, static_cast<WPARAM>(key), 1);
+        ASSERT_EQ(WindowText(AddressBoxHandle), "typed");
+
+        engine.urls[102] = "http://127.0.0.1/second";
+        engine.urlHandler(102, 0);
+        EXPECT_EQ(WindowText(AddressBoxHandle), "typed");
+        EXPECT_EQ(clsWKE.URLs[1], "http://127.0.0.1/second");
+
+        ending.then(browser);
+        engine.urls[102] = "http://127.0.0.1/third";
+        engine.urlHandler(102, 0);
+        EXPECT_EQ(WindowText(AddressBoxHandle), "http://127.0.0.1/third");
     }
 }
 

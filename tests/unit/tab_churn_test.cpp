@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
-#include "app/trace.h"
+#include "ui/support/trace.h"
 #include "tabs/tab_set.h"
 #include "tests/unit/support/browser_fixture.h"
 #include "tests/unit/support/fake_engine.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/trace.h"
+#include "ui/support/trace.h"
 #include "tests/unit/support/trace_capture.h"
 
 #include <windows.h>

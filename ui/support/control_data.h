@@ -30,10 +30,17 @@ extern const char kControlDataProperty[];   // "FLY_PTR"
 
 ControlData* GetControlData(HWND window);
 
+// The subclass procedure CreateControlData gives every control; the main
+// window's controls hand theirs over once, before the first is made.
+void UseControlProcedure(WNDPROC procedure);
+
 // A zero-filled record from the process heap, attached to window; 0 when no
 // memory was left.
 ControlData* AttachNewControlData(HWND window);
 void FreeControlData(ControlData* record);
+// Makes procedure the window's procedure and answers the one it replaces;
+// unicode: the window is then a Unicode window, its messages in UTF-16.
+WNDPROC ReplaceWindowProcedure(HWND window, WNDPROC procedure, bool unicode);
 
 // Attaches a record to a control just created, subclasses it, gives it a
 // font of its own and, when given, its colours.
