@@ -8,9 +8,11 @@ const char kPageScriptWorld[] = "pelitravion";
 
 const char kPageScript[] = R"JS((function () {
   if (window !== window.top) return;
-  // Run again in a popup's document that was there before its view.
-  if (window.__pelitravionWatching) return;
-  window.__pelitravionWatching = true;
+  // Run again in a popup's document that was there before its view; the
+  // mark is the document's, so the next document of a window it reuses
+  // is watched anew.
+  if (document.__pelitravionWatching) return;
+  document.__pelitravionWatching = true;
   var reportTitle = window.__pelitravionTitle;
   var reportCursor = window.__pelitravionCursor;
 
