@@ -162,14 +162,16 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
         event.params = params;
     } else if (method == "Page.javascriptDialogClosed") {
         event.kind = CdpEvent::kDialogClosed;
-    } else if (method == "Page.downloadWillBegin") {
-        // The page's session tells whose download it is; the browser-wide
-        // twin of this event does not.
+    } else if (method == "Page.downloadWillBegin" || method == "Browser.downloadWillBegin") {
+        // The page's event comes first, with its session; the browser's
+        // alone comes for a page we hear nothing of (a popup before its
+        // view), with the page's target as its frame.
         if (!StringField(params, "guid").empty()) {
             event.kind = CdpEvent::kDownloadBegins;
             event.params = params;
+            event.target = StringField(params, "frameId");
         }
-    } else if (method == "Page.downloadProgress") {
+    } else if (method == "Browser.downloadProgress") {
         const std::string state = StringField(params, "state");
         if (!StringField(params, "guid").empty() && (state == "completed" || state == "canceled")) {
             event.kind = CdpEvent::kDownloadEnded;

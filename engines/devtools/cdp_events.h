@@ -36,7 +36,7 @@ struct CdpEvent {
         kTargetGone,          // target
         kDialogOpening,       // params: the page's alert, confirm, prompt or beforeunload
         kDialogClosed,        // the page's dialog went without our answer
-        kDownloadBegins,      // params: guid, url, suggestedFilename
+        kDownloadBegins,      // params: guid, url, suggestedFilename; target: its frame
         kDownloadEnded,       // params: guid, state ("completed" or "canceled")
     } kind = kIgnored;
     std::string session;      // the view's session; empty for browser events

@@ -1,6 +1,7 @@
 #include "engines/devtools/downloads.h"
 
 #include "engines/devtools/download_names.h"
+#include "engines/devtools/event_routing.h"
 #include "engines/devtools/modal_dialogs.h"
 #include "engines/devtools/user_activation.h"
 
@@ -137,6 +138,42 @@ void Finish(const Download& download)
 }
 
 }  // namespace
+
+void ReceiveDownloadEvent(const CdpEvent& event)
+{
+    Engine& engine = TheEngine();
+    const std::string guid = Field(event.params, "guid");
+    {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        auto known = engine.downloadViews.find(guid);
+        if (event.kind == CdpEvent::kDownloadEnded) {
+            if (known == engine.downloadViews.end())
+                return;
+            auto view = engine.views.find(known->second);
+            if (view != engine.views.end())
+                PostNoteLocked(*view->second, Note{Note::kDownloadEnded, std::string(), std::string(), event.params});
+            engine.downloadViews.erase(known);
+            return;
+        }
+        if (known != engine.downloadViews.end())
+            return;   // the browser's twin of the page's event
+        View* view = event.session.empty() ? nullptr : FindViewBySessionLocked(event.session);
+        if (view == nullptr)
+            view = FindViewByTargetLocked(event.target);
+        if (view == nullptr) {
+            // A popup's, before its view: the click was in its opener.
+            auto opener = engine.popupOpeners.find(event.target);
+            if (opener != engine.popupOpeners.end())
+                view = FindViewByTargetLocked(opener->second);
+        }
+        if (view != nullptr) {
+            engine.downloadViews[guid] = view->handle;
+            PostNoteLocked(*view, Note{Note::kDownload, std::string(), std::string(), event.params});
+            return;
+        }
+    }
+    engine.client.Post("Browser.cancelDownload", {{"guid", guid}}, std::string());
+}
 
 void PrepareDownloads(Engine& engine)
 {

@@ -9,6 +9,7 @@
 // and its file removed.
 #pragma once
 
+#include "engines/devtools/cdp_events.h"
 #include "engines/devtools/engine_state.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,10 @@ namespace devtools {
 // After the start: Chromium writes downloads into the run's folder only,
 // or, without one, writes none.
 void PrepareDownloads(Engine& engine);
+
+// Reader thread: a download began, or ended; it is told to the view whose
+// page (or whose popup) started it. One no view started is cancelled.
+void ReceiveDownloadEvent(const CdpEvent& event);
 
 // Browser's thread: the user pressed a button or a key in the view, or
 // asked for address.

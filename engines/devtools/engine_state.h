@@ -43,7 +43,7 @@ struct Note {
         kNewWindow,      // text: the address; target: Chromium's popup showing it
         kDialog,         // params: Page.javascriptDialogOpening's
         kDialogClosed,   // the page's dialog went by other means (a navigation)
-        kDownload,       // params: Page.downloadWillBegin's
+        kDownload,       // params: Page.downloadWillBegin's, or Browser's
         kDownloadEnded,  // params: Browser.downloadProgress's final one
     } kind;
     std::string text;
@@ -123,6 +123,10 @@ struct Engine {
     std::mutex lock;                // guards views and every View's shared part
     std::map<WebView, View*> views;
     WebView lastView = 0;
+    // Also under the lock: each download under way and the view it is
+    // told to, and each popup of ours with its opener's target.
+    std::map<std::string, WebView> downloadViews;
+    std::map<std::string, std::string> popupOpeners;
 
     // The browser's thread only.
     std::vector<OfferedPopup> offeredPopups;

@@ -47,8 +47,12 @@ void PreparePage(Engine& engine, View& view, int width, int height)
         engine.client.Post("Runtime.addBinding",
                            {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
                            session);
+    // A popup's page may have its document already: the script runs in it now.
     engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
-                       {{"source", std::string(kPageScript)}, {"worldName", std::string(kPageScriptWorld)}}, session);
+                       {{"source", std::string(kPageScript)},
+                        {"worldName", std::string(kPageScriptWorld)},
+                        {"runImmediately", !view.adoptedAddress.empty()}},
+                       session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, width, height), session);
 }
@@ -65,6 +69,7 @@ bool MakeViewPage(Engine& engine, View& view)
             view.target = popup.target;
             view.session = attached["sessionId"].get<std::string>();
             view.adoptedAddress = popup.address;
+            TakeOpenersInput(view, popup);
             return true;
         }
         engine.client.Post("Target.closeTarget", {{"targetId", popup.target}}, std::string());

@@ -2,6 +2,7 @@
 
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
+#include "engines/devtools/downloads.h"
 #include "engines/devtools/engine_state.h"
 #include "engines/devtools/popups.h"
 
@@ -58,6 +59,13 @@ void ReceiveEvent(const json& message)
     case CdpEvent::kPageCreated:
         ReceivePageTarget(event.target, event.opener);
         return;
+    case CdpEvent::kTargetGone:
+        ForgetPageTarget(event.target);
+        return;
+    case CdpEvent::kDownloadBegins:
+    case CdpEvent::kDownloadEnded:
+        ReceiveDownloadEvent(event);
+        return;
     default:
         break;
     }
@@ -89,12 +97,6 @@ void ReceiveEvent(const json& message)
         break;
     case CdpEvent::kDialogClosed:
         PostNoteLocked(*view, Note{Note::kDialogClosed, std::string(), std::string(), json()});
-        break;
-    case CdpEvent::kDownloadBegins:
-        PostNoteLocked(*view, Note{Note::kDownload, std::string(), std::string(), event.params});
-        break;
-    case CdpEvent::kDownloadEnded:
-        PostNoteLocked(*view, Note{Note::kDownloadEnded, std::string(), std::string(), event.params});
         break;
     case CdpEvent::kWindowRequested:
         // Refused popups are requested too: only a page target tells.

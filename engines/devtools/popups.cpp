@@ -2,7 +2,6 @@
 
 #include "engines/devtools/address_text.h"
 
-#include "engines/devtools/cdp_events.h"
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/view_window.h"
 
@@ -55,6 +54,7 @@ void ReceivePageTarget(const std::string& target, const std::string& opener)
     {
         std::lock_guard<std::mutex> hold(engine.lock);
         if (View* view = FindViewByTargetLocked(opener)) {
+            engine.popupOpeners[target] = opener;
             // Chromium tells the address the page asked for just before the
             // popup it allowed; a popup it made of nothing starts blank.
             Note note{Note::kNewWindow, AsciiAddress(view->requestedWindow), target, json()};
@@ -68,6 +68,13 @@ void ReceivePageTarget(const std::string& target, const std::string& opener)
     // The popup of a popup no view took, or of a frame of another site:
     // no window of ours shows it, so it would run unseen.
     ClosePopup(target);
+}
+
+void ForgetPageTarget(const std::string& target)
+{
+    Engine& engine = TheEngine();
+    std::lock_guard<std::mutex> hold(engine.lock);
+    engine.popupOpeners.erase(target);
 }
 
 void OfferPopup(View& opener, const Note& note)
@@ -99,6 +106,14 @@ bool TakeOfferedPopup(OfferedPopup& popup)
     return true;
 }
 
+void TakeOpenersInput(View& view, const OfferedPopup& popup)
+{
+    if (View* opener = FindView(popup.opener)) {
+        view.hadUserInput = opener->hadUserInput;
+        view.lastUserInput = opener->lastUserInput;
+    }
+}
+
 void CloseOffersOf(WebView opener)
 {
     std::vector<OfferedPopup>& offers = TheEngine().offeredPopups;
@@ -121,20 +136,16 @@ bool IsAdoptedPopupLoad(View& view, const std::string& address)
     return same;
 }
 
+// Asked of the browser process, which answers at once even for a popup
+// that is on its way out (one that turned into a download closes itself).
 void PrepareAdoptedDocument(View& view)
 {
     Engine& engine = TheEngine();
-    json world = engine.client.Call("Page.createIsolatedWorld",
-                                    {{"frameId", view.target}, {"worldName", std::string(kPageScriptWorld)}},
-                                    view.session, kCommandDeadlineMs);
-    if (world.is_object() && world["executionContextId"].is_number_integer())
-        engine.client.Post("Runtime.evaluate",
-                           {{"expression", std::string(kPageScript)}, {"contextId", world["executionContextId"]}},
-                           view.session);
-    json tree = engine.client.Call("Page.getFrameTree", json::object(), view.session, kCommandDeadlineMs);
-    if (!tree.is_object() || !tree["frameTree"].is_object())
+    json info = engine.client.Call("Target.getTargetInfo", {{"targetId", view.target}}, std::string(),
+                                   kCommandDeadlineMs);
+    if (!info.is_object() || !info["targetInfo"].is_object() || !info["targetInfo"]["url"].is_string())
         return;
-    const std::string address = FrameAddress(tree["frameTree"]["frame"]);
+    const std::string address = info["targetInfo"]["url"].get<std::string>();
     if (address.empty())
         return;
     std::lock_guard<std::mutex> hold(engine.lock);

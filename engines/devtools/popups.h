@@ -21,21 +21,25 @@ void NoteWindowRequestedLocked(View& opener, const std::string& address);
 // offered to the browser through its opener's view; one of a page no view
 // shows goes at once.
 void ReceivePageTarget(const std::string& target, const std::string& opener);
+// Reader thread: a target went.
+void ForgetPageTarget(const std::string& target);
 
 // Browser's thread: the popup of note is offered to the browser's
 // create-view handler of opener; one no view took within kPopupOfferMs
 // is closed.
 void OfferPopup(View& opener, const Note& note);
 // Browser's thread: the oldest popup on offer, taken off the offers; false
-// when there is none.
+// when there is none. The view that takes it has the user's hand its
+// opener had: the click that opened it.
 bool TakeOfferedPopup(OfferedPopup& popup);
+void TakeOpenersInput(View& view, const OfferedPopup& popup);
 // Browser's thread: the popups opener offered that no view took go now.
 void CloseOffersOf(WebView opener);
 // Whether the browser's load of address in view is the one its adopted
 // popup is already carrying out; asked once, at the view's first load.
 bool IsAdoptedPopupLoad(View& view, const std::string& address);
-// An adopted popup may have its document already: the page script is run
-// in it now and its address reported.
+// An adopted popup may have its document already: its address is
+// reported (the page script runs in it as the page is prepared).
 void PrepareAdoptedDocument(View& view);
 
 }  // namespace devtools

@@ -494,6 +494,35 @@ TEST_F(HostilePage, ADownloadTheUserStartsIsSavedWhereTheUserChose)
     RemoveDirectoryA(folder.c_str());
 }
 
+// A click on a link to a file that opens in a new window: Chromium's popup
+// downloads it and closes before the browser's view is there; the click
+// was the user's all the same, and the download asks.
+TEST_F(HostilePage, ADownloadInAPopupAsksToo)
+{
+    server.AddDownload("/file", "popup.txt", "from a popup\n");
+    server.Add("/link", std::string("<title>Link</title>") + kFullPage +
+                            "<a href='/file' target=_blank style='display:block;position:fixed;inset:0'>save</a>");
+    const std::string folder = FolderOfThisProgram() + "hostile-popup-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string saved = folder + "\\saved.txt";
+    const std::wstring savedWide(saved.begin(), saved.end());
+    {
+        DialogAnswerer answerer(GetCurrentProcessId(), {{IDOK, savedWide.c_str()}, {IDOK}});
+        ASSERT_TRUE(Open("/link", "Link"));
+        engine.showWindow(view, 1);
+        Click(view);
+        ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 2; }, kPageDeadlineMs))
+            << "dialogs seen: " << Describe(answerer.Seen()) << " new windows: "
+            << ::testing::PrintToString(Heard.newWindows) << " requests: " << server.Requests("/file");
+        EXPECT_EQ(answerer.Seen()[0].editText, L"popup.txt");
+        EXPECT_EQ(devtools::ReadWholeFile(saved), "from a popup\n");
+    }
+    const std::string privateFolder = RunFolderOf(GetCurrentProcessId()) + "\\downloads";
+    EXPECT_TRUE(FilesIn(privateFolder).empty()) << ::testing::PrintToString(FilesIn(privateFolder));
+    DeleteFileA(saved.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 LRESULT CALLBACK CloseViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_APP && Current != nullptr && Current->CloseView())
