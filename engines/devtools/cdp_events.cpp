@@ -177,6 +177,13 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
             event.kind = CdpEvent::kDownloadEnded;
             event.params = params;
         }
+    } else if (method == "Target.targetInfoChanged") {
+        const nlohmann::json& info = ObjectField(params, "targetInfo");
+        if (StringField(info, "type") == "page") {
+            event.kind = CdpEvent::kTargetChanged;
+            event.target = StringField(info, "targetId");
+            event.text = StringField(info, "url");
+        }
     } else if (method == "Target.targetDestroyed" || method == "Target.detachedFromTarget") {
         event.kind = CdpEvent::kTargetGone;
         event.target = StringField(params, "targetId");

@@ -34,6 +34,7 @@ struct CdpEvent {
         kWindowRequested,     // text: the address a page asked a new window for
         kPageCreated,         // target, opener: a page target came to be
         kTargetGone,          // target
+        kTargetChanged,       // target, text: a page target's address as the browser has it
         kDialogOpening,       // params: the page's alert, confirm, prompt or beforeunload
         kDialogClosed,        // the page's dialog went without our answer
         kDownloadBegins,      // params: guid, url, suggestedFilename; target: its frame

@@ -109,6 +109,9 @@ struct View {
     // The address of the page's latest window.open; its popup, if Chromium
     // allows one, comes after it.
     std::string requestedWindow;
+    // An adopted popup's page may have loaded before its events reached us:
+    // until its own first address comes, the browser's word for it counts.
+    bool awaitingAddress = false;
     // Set by both threads without the lock.
     std::atomic<bool> loading{false};
 };

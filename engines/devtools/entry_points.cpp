@@ -58,7 +58,8 @@ void PreparePage(Engine& engine, View& view, int width, int height)
 }
 
 // A page target of a view's own and its session: Chromium's popup on
-// offer, or a fresh blank page; false when Chromium gives neither.
+// offer, or a fresh blank page; false when Chromium gives neither. A view
+// made for a popup does not load the popup's address again.
 bool MakeViewPage(Engine& engine, View& view)
 {
     OfferedPopup popup;
@@ -69,10 +70,15 @@ bool MakeViewPage(Engine& engine, View& view)
             view.target = popup.target;
             view.session = attached["sessionId"].get<std::string>();
             view.adoptedAddress = popup.address;
+            view.awaitingAddress = true;
             TakeOpenersInput(view, popup);
             return true;
         }
+        // Gone already (a popup that turned into a download closes itself):
+        // the view stays blank rather than fetch its address again.
         engine.client.Post("Target.closeTarget", {{"targetId", popup.target}}, std::string());
+        view.adoptedAddress = popup.address;
+        break;
     }
     json created = engine.client.Call("Target.createTarget", {{"url", "about:blank"}}, std::string(),
                                       kCommandDeadlineMs);

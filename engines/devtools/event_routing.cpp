@@ -62,6 +62,13 @@ void ReceiveEvent(const json& message)
     case CdpEvent::kTargetGone:
         ForgetPageTarget(event.target);
         return;
+    case CdpEvent::kTargetChanged: {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        View* view = FindViewByTargetLocked(event.target);
+        if (view != nullptr && view->awaitingAddress && !event.text.empty())
+            PostNoteLocked(*view, Note{Note::kAddress, event.text, std::string(), json()});
+        return;
+    }
     case CdpEvent::kDownloadBegins:
     case CdpEvent::kDownloadEnded:
         ReceiveDownloadEvent(event);
@@ -84,8 +91,10 @@ void ReceiveEvent(const json& message)
         PostNotesWaitingLocked(*view);
         break;
     case CdpEvent::kAddress:
-        if (event.target.empty() || event.target == view->target)
+        if (event.target.empty() || event.target == view->target) {
+            view->awaitingAddress = false;
             PostNoteLocked(*view, Note{Note::kAddress, event.text, std::string(), json()});
+        }
         break;
     case CdpEvent::kLoadStarted:
     case CdpEvent::kLoadStopped:
