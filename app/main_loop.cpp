@@ -1,10 +1,10 @@
 #include "app/main_loop.h"
 
-#include "ui/support/trace.h"
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
+#include "ui/support/trace.h"
 
 #include <commctrl.h>
 #include <clocale>

@@ -57,6 +57,8 @@ void ExpectClassFields(const WNDCLASSEXA& windowClass, HINSTANCE module, const c
     EXPECT_EQ(windowClass.lpszMenuName, nullptr);
     EXPECT_STREQ(windowClass.lpszClassName, kClassName);
     // Shared icons: loading them again gives the same handles.
+    EXPECT_NE(windowClass.hIcon, nullptr);
+    EXPECT_NE(windowClass.hIconSm, nullptr);
     EXPECT_EQ(windowClass.hIcon, LoadImageA(module, "IMAGE_FORM_WEB_128", IMAGE_ICON, 32, 32, LR_SHARED));
     EXPECT_EQ(windowClass.hIconSm, LoadImageA(module, "IMAGE_FORM_WEB_128", IMAGE_ICON, 16, 16, LR_SHARED));
 }
@@ -64,19 +66,20 @@ void ExpectClassFields(const WNDCLASSEXA& windowClass, HINSTANCE module, const c
 TEST(MainWindowClass, RecordAsRegistered)
 {
     HINSTANCE module = GetModuleHandleA(nullptr);
+    // The test program links the program's resources, icons included.
+    ASSERT_NE(FindResourceA(module, "IMAGE_FORM_WEB_128", MAKEINTRESOURCEA(14)), nullptr)
+        << "the form's icon group is missing from the test program";
     ExpectClassFields(MainWindowClass(module), module, "the record made");
 
-    // The icons can only be checked where the program's resources are
-    // linked into the test program.
-    if (FindResourceA(module, "IMAGE_FORM_WEB_128", MAKEINTRESOURCEA(14)) != nullptr) {
-        WNDCLASSEXA windowClass = MainWindowClass(module);
-        SIZE large = IconSize(windowClass.hIcon);
-        EXPECT_EQ(large.cx, 32);
-        EXPECT_EQ(large.cy, 32);
-        // Wine keeps one shared icon per resource whatever the size asked,
-        // so the small icon may be the 32 x 32 one; it must exist.
-        EXPECT_NE(windowClass.hIconSm, nullptr);
-    }
+    WNDCLASSEXA windowClass = MainWindowClass(module);
+    SIZE large = IconSize(windowClass.hIcon);
+    EXPECT_EQ(large.cx, 32);
+    EXPECT_EQ(large.cy, 32);
+    // Wine keeps one shared icon per resource whatever the size asked, so
+    // the small icon may be the 32 x 32 one; it must be an icon all the same.
+    SIZE small = IconSize(windowClass.hIconSm);
+    EXPECT_GT(small.cx, 0);
+    EXPECT_GT(small.cy, 0);
 
     Browser browser;
     WNDCLASSEXA registered = {};

@@ -135,6 +135,9 @@ ProgramResult RunProgram(const ProgramRun& run)
     HANDLE outputWrite = nullptr;
     CreatePipe(&outputRead, &outputWrite, &inheritable, 0);
     SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    // A program run without standard output gets no handle to the pipe at all.
+    if (!run.withStandardOutput)
+        SetHandleInformation(outputWrite, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
