@@ -16,6 +16,9 @@ using namespace devtools;
 namespace {
 
 const char kEmpty[] = "";
+// A blank page's renderer answers in a few milliseconds; one that does not
+// holds the browser back no longer than this.
+constexpr DWORD kPreparedDeadlineMs = 1000;
 
 // Chromium started and connected; true once it answers.
 bool StartChromium(Engine& engine)
@@ -55,6 +58,10 @@ void PreparePage(Engine& engine, View& view, int width, int height)
                        session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, width, height), session);
+    // The page's renderer has taken all of it once it answers this: a first
+    // load that moves the page to another renderer before then would start
+    // that one without the script and the bindings, and no title would come.
+    engine.client.Call("Runtime.evaluate", {{"expression", "0"}}, session, kPreparedDeadlineMs);
 }
 
 // A page target of a view's own and its session: Chromium's popup on
