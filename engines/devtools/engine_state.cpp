@@ -27,11 +27,6 @@ View* FindViewBySessionLocked(const std::string& session)
     return nullptr;
 }
 
-bool IsOurTargetLocked(const std::string& target)
-{
-    return FindViewByTargetLocked(target) != nullptr;
-}
-
 View* FindViewByTargetLocked(const std::string& target)
 {
     for (auto& entry : TheEngine().views) {

@@ -91,7 +91,7 @@ struct View {
     // may do only at the user's hand (a download) counts from here.
     DWORD lastUserInput = 0;
     bool hadUserInput = false;
-    std::string userAddress;   // the address the browser last loaded
+    std::string userAddress;   // the address the browser last loaded, and when
     DWORD userAddressAt = 0;
     HWND dialog = nullptr;   // the page's dialog while it shows
     int pageDialogs = 0;     // shown since the user's last navigation
@@ -142,8 +142,6 @@ Engine& TheEngine();
 View* FindView(WebView handle);
 // With Engine::lock held: the view of a session, or null.
 View* FindViewBySessionLocked(const std::string& session);
-// With Engine::lock held: whether target is the page of one of the views.
-bool IsOurTargetLocked(const std::string& target);
 // With Engine::lock held: the view whose page is target, or null.
 View* FindViewByTargetLocked(const std::string& target);
 
