@@ -215,6 +215,19 @@ bool Contains(const std::wstring& text, const std::wstring& part)
     return text.find(part) != std::wstring::npos;
 }
 
+std::string Describe(const std::vector<SeenDialog>& seen)
+{
+    std::string text;
+    for (const SeenDialog& dialog : seen) {
+        text += "[" + Utf8(dialog.caption) + " | " + Utf8(dialog.message) + " | edit " + Utf8(dialog.editText) +
+                " | folder " + Utf8(dialog.folder) + " |";
+        for (const std::wstring& button : dialog.buttons)
+            text += " " + Utf8(button);
+        text += "]";
+    }
+    return text;
+}
+
 // Each dialog asks the user, with the page's text, its address in the
 // caption, owned by the window the view belongs to; the page gets the
 // user's answer.
@@ -307,6 +320,33 @@ TEST_F(HostilePage, APageThatNagsCanBeSilenced)
     }
 }
 
+// Two pages' dialogs at once: the second waits until the first is
+// answered, rather than stack over it where the first cannot be reached.
+TEST_F(HostilePage, OneDialogAtATime)
+{
+    server.Add("/first", OnClick("First", "setTimeout(function(){alert('first');document.title='first done'},0)"));
+    server.Add("/second", OnClick("Second", "setTimeout(function(){alert('second');document.title='second done'},300)"));
+    ASSERT_TRUE(Open("/first", "First"));
+    WebView second = MakeView();
+    ASSERT_NE(second, 0u);
+    openedViews.push_back(second);
+    engine.showWindow(second, 1);
+    engine.loadURL(second, server.Address("/second").c_str());
+    ASSERT_TRUE(HeardTitle("Second"));
+    PumpUntil([] { return false; }, 300);
+
+    DialogAnswerer answerer(GetCurrentProcessId(), {{IDOK, nullptr, false, nullptr, false, 1500}, {IDOK}});
+    Click(view);
+    Click(second);
+    ASSERT_TRUE(HeardTitle("first done")) << "dialogs seen: " << Describe(answerer.Seen());
+    ASSERT_TRUE(HeardTitle("second done")) << "dialogs seen: " << Describe(answerer.Seen());
+    std::vector<SeenDialog> seen = answerer.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, L"first");
+    EXPECT_EQ(seen[1].message, L"second");
+    EXPECT_EQ(answerer.MostAtOnce(), 1);
+}
+
 LRESULT CALLBACK CloseViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Closing the page with its dialog open: the dialog goes at once.
@@ -337,19 +377,6 @@ std::string FolderOfThisProgram()
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder(path, length);
     return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-std::string Describe(const std::vector<SeenDialog>& seen)
-{
-    std::string text;
-    for (const SeenDialog& dialog : seen) {
-        text += "[" + Utf8(dialog.caption) + " | " + Utf8(dialog.message) + " | edit " + Utf8(dialog.editText) +
-                " | folder " + Utf8(dialog.folder) + " |";
-        for (const std::wstring& button : dialog.buttons)
-            text += " " + Utf8(button);
-        text += "]";
-    }
-    return text;
 }
 
 bool FileExists(const std::string& path)

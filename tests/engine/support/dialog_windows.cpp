@@ -9,6 +9,7 @@ namespace {
 struct Search {
     DWORD processId;
     HWND found;
+    int count;
 };
 
 BOOL CALLBACK FindDialogWindow(HWND window, LPARAM context)
@@ -19,8 +20,9 @@ BOOL CALLBACK FindDialogWindow(HWND window, LPARAM context)
     wchar_t className[32] = {};
     GetClassNameW(window, className, 32);
     if (owner == search->processId && lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
+        if (search->found == nullptr)
+            search->found = window;
+        ++search->count;
     }
     return TRUE;
 }
@@ -63,9 +65,16 @@ HWND EditOf(HWND dialog)
 
 HWND FindDialogOf(DWORD processId)
 {
-    Search search = {processId, nullptr};
+    Search search = {processId, nullptr, 0};
     EnumWindows(FindDialogWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+int CountDialogsOf(DWORD processId)
+{
+    Search search = {processId, nullptr, 0};
+    EnumWindows(FindDialogWindow, reinterpret_cast<LPARAM>(&search));
+    return search.count;
 }
 
 SeenDialog ReadDialog(HWND dialog)
@@ -136,6 +145,12 @@ std::size_t DialogAnswerer::SeenCount()
     return seen_.size();
 }
 
+int DialogAnswerer::MostAtOnce()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return mostAtOnce_;
+}
+
 DWORD WINAPI DialogAnswerer::Main(void* self)
 {
     static_cast<DialogAnswerer*>(self)->Watch();
@@ -144,7 +159,23 @@ DWORD WINAPI DialogAnswerer::Main(void* self)
 
 void DialogAnswerer::Watch()
 {
+    // A dialog left open a while, and when it is to be answered.
+    HWND waiting = nullptr;
+    DWORD answerAt = 0;
+    DialogAnswer pending;
     while (WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT) {
+        const int shown = CountDialogsOf(processId_);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (shown > mostAtOnce_)
+                mostAtOnce_ = shown;
+        }
+        if (waiting != nullptr) {
+            if (static_cast<LONG>(GetTickCount() - answerAt) < 0)
+                continue;
+            Answer(waiting, pending);
+            waiting = nullptr;
+        }
         HWND dialog = FindDialogOf(processId_);
         if (dialog == nullptr || std::find(answered_.begin(), answered_.end(), dialog) != answered_.end())
             continue;
@@ -166,22 +197,33 @@ void DialogAnswerer::Watch()
                 PostMessageW(answer.tell, WM_APP, 0, 0);
             continue;
         }
-        // Never OK without the text: a file dialog would save in its own
-        // choice of place.
-        if (answer.text != nullptr) {
-            HWND edit = EditOf(dialog);
-            if (edit == nullptr || !SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.text),
-                                                        SMTO_ABORTIFHUNG, 2000, nullptr))
-                answer.button = IDCANCEL;
+        if (answer.afterMs > 0) {
+            waiting = dialog;
+            pending = answer;
+            answerAt = GetTickCount() + answer.afterMs;
+            continue;
         }
-        if (answer.check) {
-            for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-                if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX &&
-                    lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0)
-                    SendMessageTimeoutW(child, BM_SETCHECK, BST_CHECKED, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
-            }
-        }
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer.button)));
+        Answer(dialog, answer);
     }
+}
+
+void DialogAnswerer::Answer(HWND dialog, DialogAnswer answer)
+{
+    // Never OK without the text: a file dialog would save in its own
+    // choice of place.
+    if (answer.text != nullptr) {
+        HWND edit = EditOf(dialog);
+        if (edit == nullptr || !SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.text),
+                                                    SMTO_ABORTIFHUNG, 2000, nullptr))
+            answer.button = IDCANCEL;
+    }
+    if (answer.check) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX &&
+                lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0)
+                SendMessageTimeoutW(child, BM_SETCHECK, BST_CHECKED, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+        }
+    }
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer.button)));
 }

@@ -30,10 +30,12 @@ struct DialogAnswer {
     bool leaveOpen = false;   // found and read, not answered
     HWND tell = nullptr;      // with leaveOpen: told with WM_APP once it is read
     bool check = false;       // its check box ticked first
+    DWORD afterMs = 0;        // how long the dialog is left open first
 };
 
-// The top-level dialogs of processId now shown, or null.
+// A top-level dialog of processId now shown, or null; how many there are.
 HWND FindDialogOf(DWORD processId);
+int CountDialogsOf(DWORD processId);
 SeenDialog ReadDialog(HWND dialog);
 
 // A thread that answers every dialog processId shows, in turn, with the
@@ -45,16 +47,20 @@ public:
 
     std::vector<SeenDialog> Seen();
     std::size_t SeenCount();
+    // The most dialogs of the process seen on the screen at one time.
+    int MostAtOnce();
 
 private:
     static DWORD WINAPI Main(void* self);
     void Watch();
+    void Answer(HWND dialog, DialogAnswer answer);
 
     DWORD processId_;
     std::vector<DialogAnswer> answers_;
     std::mutex lock_;
     std::vector<SeenDialog> seen_;
     std::vector<HWND> answered_;
+    int mostAtOnce_ = 0;
     HANDLE stop_ = nullptr;
     HANDLE thread_ = nullptr;
 };
