@@ -320,6 +320,30 @@ TEST_F(HostilePage, APageThatNagsCanBeSilenced)
     }
 }
 
+// Texts of any size: the dialog shows the start of the page's text and of
+// its address, the page goes on.
+TEST_F(HostilePage, HugeDialogTextsAreCut)
+{
+    server.Add("/huge", OnClick("Huge", "history.replaceState(null,'','/huge?'+'q'.repeat(2000000));"
+                                        "alert('\u4E2D'+'m'.repeat(10000000));"
+                                        "var p=prompt('p','d'.repeat(1000000));document.title='done '+p.length"));
+    ASSERT_TRUE(Open("/huge", "Huge"));
+    DialogAnswerer answerer(GetCurrentProcessId(), {{IDOK}, {IDOK}});
+    engine.showWindow(view, 1);
+    Click(view);
+    ASSERT_TRUE(PumpUntil([&] { return !Heard.titles.empty() && Heard.titles.back().compare(0, 5, "done ") == 0; },
+                          30000))
+        << "dialogs seen: " << answerer.SeenCount();
+    std::vector<SeenDialog> seen = answerer.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message.size(), 4096u);
+    EXPECT_EQ(seen[0].message[0], L'\x4E2D');
+    EXPECT_LE(seen[0].caption.size(), 210u);
+    EXPECT_EQ(seen[0].caption.compare(0, 7, L"http://"), 0);
+    EXPECT_EQ(seen[1].editText.size(), 4096u);
+    EXPECT_EQ(Heard.titles.back(), "done 4096");
+}
+
 // Two pages' dialogs at once: the second waits until the first is
 // answered, rather than stack over it where the first cannot be reached.
 TEST_F(HostilePage, OneDialogAtATime)
