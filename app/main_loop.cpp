@@ -3,6 +3,7 @@
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
+#include "ui/creation_failure.h"
 #include "ui/main_window.h"
 #include "ui/support/trace.h"
 
@@ -25,6 +26,14 @@ void InitialiseCommonControls()
 }
 
 }  // namespace
+
+std::string MainWindowFailureLine(const CreationFailure& failure)
+{
+    std::string line = "CreateMainWindow-->the main window could not be created";
+    if (!failure.step.empty())
+        line += ": " + failure.step + ", error " + std::to_string(failure.error);
+    return line;
+}
 
 int RunPelitravion()
 {
@@ -58,8 +67,9 @@ void MainLoop()
     // nothing while the engine is not ready.
     LoadWKE();
     if (CreateMainWindow() == nullptr) {
-        // No window could ever end the loop: end at once instead.
-        Trace({"CreateMainWindow-->the main window could not be created"});
+        // No window could ever end the loop: end at once instead, saying
+        // which step failed and how.
+        Trace({MainWindowFailureLine(MainWindowFailure)});
         UnloadWKE();
         return;
     }
