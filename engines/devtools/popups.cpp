@@ -1,7 +1,6 @@
 #include "engines/devtools/popups.h"
 
 #include "engines/devtools/address_text.h"
-
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/view_window.h"
 
