@@ -27,6 +27,12 @@ struct PipeEnds {
     HANDLE answers = INVALID_HANDLE_VALUE;
 };
 
+// A folder of the run's own, as Chromium names it and as we do.
+struct RunFolder {
+    std::string forChromium;
+    std::string forUs;
+};
+
 class ChromiumProcess {
 public:
     virtual ~ChromiumProcess() = default;
@@ -38,6 +44,9 @@ public:
     // Our ends after a start that succeeded, handed over once: closing them
     // ends Chromium, however the browser ends.
     virtual PipeEnds TakePipeEnds() = 0;
+    // A folder only this user can open, inside the run's own, that goes
+    // with it; empty names when there is none.
+    virtual RunFolder PrivateFolder(const char* name) const = 0;
     // Whether Chromium, or its start, is still running.
     virtual bool IsAlive() const = 0;
     // Ends Chromium and removes whatever its start made; does nothing the

@@ -41,6 +41,7 @@ class ShellChromium : public ChromiumProcess {
 public:
     bool Start() override;
     PipeEnds TakePipeEnds() override;
+    RunFolder PrivateFolder(const char* name) const override;
     bool IsAlive() const override;
     void Stop() override;
 
@@ -137,6 +138,18 @@ PipeEnds ShellChromium::TakePipeEnds()
     PipeEnds taken = ends_;
     ends_ = PipeEnds();
     return taken;
+}
+
+// The run's folder is this user's alone (the script made it so) and goes
+// when Chromium ends.
+RunFolder ShellChromium::PrivateFolder(const char* name) const
+{
+    if (runFolder_.empty())
+        return RunFolder();
+    RunFolder folder{runFolder_ + "/" + name, runFolderWindows_ + "\\" + name};
+    if (!CreateDirectoryA(folder.forUs.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return RunFolder();
+    return folder;
 }
 
 // The script says "failed" when Chromium cannot start, and removes the

@@ -11,6 +11,7 @@
 #include "engines/devtools/user_only_security.h"
 #include "engines/devtools/windows_launch.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ public:
 
     bool Start() override;
     PipeEnds TakePipeEnds() override;
+    RunFolder PrivateFolder(const char* name) const override;
     bool IsAlive() const override;
     void Stop() override;
 
@@ -190,6 +192,26 @@ bool WindowsChromium::Launch()
     ResumeThread(started.hThread);
     CloseHandle(started.hThread);
     return true;
+}
+
+// Inside the profile folder, which is the user's alone and goes when the
+// engine ends; Chromium and we name it alike. A name the system's code page
+// cannot hold gives no folder.
+RunFolder WindowsChromium::PrivateFolder(const char* name) const
+{
+    if (profile_.path.empty())
+        return RunFolder();
+    const std::wstring folder = profile_.path + L"\\" + std::wstring(name, name + std::strlen(name));
+    BOOL lost = FALSE;
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, nullptr, 0, nullptr, &lost);
+    if (bytes <= 1 || lost)
+        return RunFolder();
+    std::string narrow(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, &narrow[0], bytes, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(bytes - 1));
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return RunFolder();
+    return RunFolder{narrow, narrow};
 }
 
 bool WindowsChromium::Start()
