@@ -3,6 +3,7 @@
 #include "engines/devtools/clipboard.h"
 #include "engines/devtools/edit_commands.h"
 #include "engines/devtools/history.h"
+#include "engines/devtools/modal_dialogs.h"
 #include "engines/devtools/page_actions.h"
 
 using nlohmann::json;
@@ -77,8 +78,13 @@ void ShowContextMenu(View& view, const PageContext& context)
     POINT mouse = {};
     GetCursorPos(&mouse);
     const WebView handle = view.handle;
-    const int chosen = static_cast<int>(
-        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, mouse.x, mouse.y, view.window, nullptr));
+    int chosen;
+    {
+        // A page's dialog that comes meanwhile waits for the menu to go.
+        ModalScope modal(view);
+        chosen = static_cast<int>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, mouse.x,
+                                                   mouse.y, view.window, nullptr));
+    }
     DestroyMenu(menu);
     // The menu's loop delivered the engine's notes: the view may be gone.
     if (chosen != 0 && FindView(handle) == &view)

@@ -7,10 +7,13 @@
 #include "engines/devtools/context_menu.h"
 #include "engines/devtools/css_color.h"
 #include "engines/devtools/edit_commands.h"
+#include "engines/devtools/event_routing.h"
 #include "engines/devtools/file_chooser.h"
 #include "engines/devtools/history.h"
+#include "engines/devtools/modal_dialogs.h"
 #include "engines/devtools/page_tooltip.h"
 #include "engines/devtools/select_popup.h"
+#include "engines/devtools/user_activation.h"
 #include "engines/devtools/view_input.h"
 
 #include <cmath>
@@ -153,7 +156,11 @@ void ShowList(View& view)
     }
     const auto selected = static_cast<int>(NumberField(list, "selected"));
     const WebView handle = view.handle;
-    const int chosen = ChooseFromDropDown(view.window, ScreenBoxOf(view, list), options, selected);
+    int chosen;
+    {
+        ModalScope modal(view);
+        chosen = ChooseFromDropDown(view.window, ScreenBoxOf(view, list), options, selected);
+    }
     if (chosen < 0 || FindView(handle) != &view)
         return;
     TheEngine().client.Post("Runtime.evaluate",
@@ -169,9 +176,13 @@ void ShowColorDialog(View& view)
     ColorFromFieldValue(view.colorValue, initial);
     const long long context = view.colorContext;
     const WebView handle = view.handle;
-    HWND owner = GetAncestor(view.window, GA_ROOTOWNER);
     COLORREF chosen = 0;
-    if (!ChooseFieldColor(owner != nullptr ? owner : view.window, initial, chosen) || FindView(handle) != &view)
+    bool taken;
+    {
+        ModalScope modal(view);
+        taken = ChooseFieldColor(DialogOwner(view), initial, chosen);
+    }
+    if (!taken || FindView(handle) != &view)
         return;
     const std::string value = FieldValueOfColor(chosen);
     TheEngine().client.Post("Runtime.evaluate",
@@ -184,9 +195,13 @@ void ShowFileDialog(View& view)
     view.filesWaiting = false;
     const long long node = view.filesNode;
     const WebView handle = view.handle;
-    // Owned by the browser's window, which it disables while it is open.
-    HWND owner = GetAncestor(view.window, GA_ROOTOWNER);
-    std::vector<std::string> files = ChooseFilesToUpload(owner != nullptr ? owner : view.window, view.filesMultiple);
+    const bool multiple = view.filesMultiple;
+    std::vector<std::string> files;
+    {
+        // Owned by the browser's window, which it disables while it is open.
+        ModalScope modal(view);
+        files = ChooseFilesToUpload(DialogOwner(view), multiple);
+    }
     if (files.empty() || FindView(handle) != &view)
         return;
     TheEngine().client.Post("DOM.setFileInputFiles", {{"files", files}, {"backendNodeId", node}}, view.session);
@@ -231,16 +246,18 @@ void TakeFileChooser(View& view, const std::string& mode, long long node)
 void AskForNewView(View& view, const std::string& address)
 {
     std::lock_guard<std::mutex> hold(TheEngine().lock);
-    view.notes.push_back({Note::kNewWindow, address, 0});
-    if (!view.notesPosted) {
-        view.notesPosted = true;
-        PostMessageW(view.window, kNotesWaiting, 0, 0);
-    }
+    PostNoteLocked(view, Note{Note::kLinkInNewTab, address, std::string(), json()});
 }
 
 LRESULT ShowWhatWaits(View& view)
 {
     const WebView handle = view.handle;
+    // Asked for while a dialog of ours shows: the user was not answering
+    // this page, and one loop of ours runs at a time.
+    if (TheEngine().modalDepth > 0) {
+        view.menuWaiting = view.listWaiting = view.colorWaiting = view.filesWaiting = false;
+        return 0;
+    }
     if (view.menuWaiting) {
         // Windows shows a context menu on the release of the button.
         if (GetKeyState(VK_RBUTTON) < 0 && GetCapture() == view.window)

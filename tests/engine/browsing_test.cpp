@@ -25,7 +25,6 @@ namespace {
 
 constexpr DWORD kPageDeadlineMs = 20000;
 constexpr DWORD kShortDeadlineMs = 5000;
-constexpr int kGoButtonID = 1002;
 
 // Reports of the pages to the test's server: report(path, value) asks for
 // path?value, boxes(path, ids) for path?l,t,r,b;... of each element.
@@ -83,7 +82,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(browser.Start("browsing-run", kPageDeadlineMs)) << "the main window did not appear";
+        ASSERT_TRUE(browser.Start(FolderOfThisProgram() + "browsing-run", {})) << "the main window did not appear";
     }
 
     // A title no other window on the display has: the X window is found by it.
@@ -257,7 +256,7 @@ TEST_F(Browsing, SelectingCopyingAndPastingWithTheWindowsClipboard)
     EXPECT_TRUE(PumpUntil([] { return ClipboardText() == L"pasted \x4E2D\x6587"; }, kShortDeadlineMs))
         << "clipboard: " << Utf8(ClipboardText());
 
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // The context menu a right-click shows: its items for a link, an image, a
@@ -345,7 +344,7 @@ TEST_F(Browsing, ContextMenuItemsDoWhatTheySay)
     EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 2; }, kPageDeadlineMs)) << "open in a new tab";
     EXPECT_TRUE(CaptionBecomes("Linked")) << browser.Caption();
 
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // A middle-click and a Ctrl+click on a link each open it in a new tab of
@@ -438,7 +437,7 @@ TEST_F(Browsing, LinksInNewTabsAndDropDownLists)
     ASSERT_TRUE(input.Keys(xWindow, {"Escape"})) << input.LastFailure();
     EXPECT_TRUE(listGoes());
 
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // A title attribute shows as a tooltip after the hover delay; a file input
@@ -512,7 +511,7 @@ TEST_F(Browsing, TooltipsUploadsAndColours)
     EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("#32770") == nullptr; }, kShortDeadlineMs));
     EXPECT_TRUE(ReportedEqual("/colour", "#ff2030")) << LastReport("/colour");
 
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // The title reaches the caption as soon as the page's <title> has come,
@@ -530,7 +529,7 @@ TEST_F(Browsing, TitleAsSoonAsItIsParsed)
         << "the title came after " << GetTickCount() - asked << " ms: " << browser.Caption();
     // The whole page has come before the next.
     ASSERT_TRUE(PumpUntil([&] { return !server.Queries("/rest").empty(); }, kRestAfterMs + kPageDeadlineMs));
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // Addresses typed as people type them load (no scheme, a Windows path),
@@ -602,7 +601,7 @@ TEST_F(Browsing, TypedAddressesAndZoom)
     Sleep(1000);   // the error page's address, had it been shown, would be there by now
     EXPECT_EQ(TextOf(browser.AddressBox()), "no such address");
 
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // The shortcuts with real keys, in the page and in the address box: F6
@@ -660,7 +659,7 @@ TEST_F(Browsing, KeyboardShortcutsWhereverTheKeyboardIs)
     ASSERT_TRUE(input.Keys(xWindow, {"alt+Left"})) << input.LastFailure();
     EXPECT_TRUE(CaptionBecomes("Page A")) << "Alt+Left: " << browser.Caption();
 
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 }  // namespace

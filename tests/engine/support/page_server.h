@@ -24,6 +24,10 @@ public:
     void AddStreamed(const std::string& path, const std::string& head, DWORD delayMs, const std::string& tail);
     // An answer "302 Found" that sends the browser on to location.
     void AddRedirect(const std::string& path, const std::string& location);
+    // A file to save as fileName ("Content-Disposition: attachment"); one
+    // cut short claims more bytes than it sends before it hangs up.
+    void AddDownload(const std::string& path, const std::string& fileName, const std::string& body,
+                     bool cutShort = false);
     bool Start();
     std::string Address(const std::string& path) const;
     int Requests(const std::string& path);
@@ -54,4 +58,6 @@ private:
     // Set when the server goes: a streamed answer still held back ends then.
     HANDLE stopping_ = nullptr;
     LONG streaming_ = 0;
+    std::map<std::string, std::string> downloadNames_;
+    std::map<std::string, bool> cutShort_;
 };

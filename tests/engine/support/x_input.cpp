@@ -114,6 +114,12 @@ bool XInput::Type(const std::string& xWindow, const std::string& text)
     return step.finished && step.status == 0;
 }
 
+bool XInput::Key(const std::string& xWindow, const std::string& key)
+{
+    XInputStep step = Run({"key", xWindow, key}, kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}
+
 bool XInput::Keys(const std::string& xWindow, const std::vector<std::string>& keys)
 {
     std::vector<std::string> arguments = {"key", xWindow};

@@ -27,6 +27,8 @@ public:
     bool Click(const std::string& xWindow, POINT screen);
     // ASCII text typed into whatever has the keyboard in xWindow.
     bool Type(const std::string& xWindow, const std::string& text);
+    // A key pressed and released in xWindow, by its X name ("Return").
+    bool Key(const std::string& xWindow, const std::string& key);
     // Keys by xdotool's names ("ctrl+c", "F6"), pressed one after another.
     bool Keys(const std::string& xWindow, const std::vector<std::string>& keys);
     bool Move(const std::string& xWindow, POINT screen);
