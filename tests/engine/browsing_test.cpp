@@ -534,34 +534,13 @@ TEST_F(Browsing, TitleAsSoonAsItIsParsed)
 
 // Addresses typed as people type them load (no scheme, a Windows path),
 // and text that is no address leaves Chromium's error page with the text
-// kept in the address box; Ctrl with the wheel zooms and Ctrl+0 resets.
-TEST_F(Browsing, TypedAddressesAndZoom)
+// kept in the address box.
+TEST_F(Browsing, TypedAddresses)
 {
     server.Add("/a", "<title>Page A</title>");
-    const std::string title = UniqueTitle("Zoom");
-    server.Add("/zoom", "<title>" + title + "</title>" + kReportScript +
-                            "<script>report('/width',innerWidth);onresize=function(){report('/width',innerWidth)}"
-                            "</script>");
-    ASSERT_TRUE(Open("/zoom", title));
-    std::string firstWidth;
-    ASSERT_TRUE(Reported("/width", [](const std::string& width) { return std::atoi(width.c_str()) > 0; },
-                         kShortDeadlineMs, &firstWidth));
-    const int unzoomed = std::atoi(firstWidth.c_str());
-    RECT page = {};
-    GetWindowRect(browser.Page(), &page);
-    const POINT middle = Centre(page);
-    ASSERT_TRUE(input.Wheel(xWindow, middle, true, "ctrl")) << input.LastFailure();
-    EXPECT_TRUE(ReportedEqual("/width", std::to_string(static_cast<int>(unzoomed / 1.1 + 0.5))))
-        << "Ctrl+wheel: " << LastReport("/width") << " of " << unzoomed;
-    ASSERT_TRUE(input.Wheel(xWindow, middle, false, "ctrl")) << input.LastFailure();
-    ASSERT_TRUE(input.Wheel(xWindow, middle, false, "ctrl")) << input.LastFailure();
-    EXPECT_TRUE(ReportedEqual("/width", std::to_string(static_cast<int>(unzoomed / 0.9 + 0.5))))
-        << "Ctrl+wheel back twice: " << LastReport("/width") << " of " << unzoomed;
-    // The keyboard to the page, then Ctrl+0.
-    ASSERT_TRUE(input.Clicks(xWindow, middle, XInput::kLeft, 1)) << input.LastFailure();
-    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+0"})) << input.LastFailure();
-    EXPECT_TRUE(ReportedEqual("/width", std::to_string(unzoomed))) << "Ctrl+0: " << LastReport("/width");
-
+    const std::string title = UniqueTitle("Start");
+    server.Add("/start", "<title>" + title + "</title>");
+    ASSERT_TRUE(Open("/start", title));
     // Typed into the address box as a user types, then Enter.
     auto typeAddress = [&](const std::string& text) {
         RECT box = {};
@@ -658,6 +637,37 @@ TEST_F(Browsing, KeyboardShortcutsWhereverTheKeyboardIs)
 
     ASSERT_TRUE(input.Keys(xWindow, {"alt+Left"})) << input.LastFailure();
     EXPECT_TRUE(CaptionBecomes("Page A")) << "Alt+Left: " << browser.Caption();
+
+    EXPECT_EQ(browser.Close(), 0);
+}
+
+// Ctrl with the wheel zooms as Ctrl+= and Ctrl+- do, a step a notch, and
+// Ctrl+0 resets: the page is laid out in fewer or more CSS pixels.
+TEST_F(Browsing, ZoomWithCtrlAndTheWheel)
+{
+    const std::string title = UniqueTitle("Zoom");
+    server.Add("/zoom", "<title>" + title + "</title>" + kReportScript +
+                            "<script>report('/width',innerWidth);onresize=function(){report('/width',innerWidth)}"
+                            "</script>");
+    ASSERT_TRUE(Open("/zoom", title));
+    std::string firstWidth;
+    ASSERT_TRUE(Reported("/width", [](const std::string& width) { return std::atoi(width.c_str()) > 0; },
+                         kShortDeadlineMs, &firstWidth));
+    const int unzoomed = std::atoi(firstWidth.c_str());
+    RECT page = {};
+    GetWindowRect(browser.Page(), &page);
+    const POINT middle = Centre(page);
+    ASSERT_TRUE(input.Wheel(xWindow, middle, true, "ctrl")) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/width", std::to_string(static_cast<int>(unzoomed / 1.1 + 0.5))))
+        << "Ctrl+wheel: " << LastReport("/width") << " of " << unzoomed;
+    ASSERT_TRUE(input.Wheel(xWindow, middle, false, "ctrl")) << input.LastFailure();
+    ASSERT_TRUE(input.Wheel(xWindow, middle, false, "ctrl")) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/width", std::to_string(static_cast<int>(unzoomed / 0.9 + 0.5))))
+        << "Ctrl+wheel back twice: " << LastReport("/width") << " of " << unzoomed;
+    // The keyboard to the page, then Ctrl+0.
+    ASSERT_TRUE(input.Clicks(xWindow, middle, XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Keys(xWindow, {"ctrl+0"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/width", std::to_string(unzoomed))) << "Ctrl+0: " << LastReport("/width");
 
     EXPECT_EQ(browser.Close(), 0);
 }
