@@ -75,6 +75,11 @@ private:
     friend void ForgetViewWindow(FakeEngine& engine, HWND window);
 };
 
+// The calls opening a tab makes of the engine, in order, for the view it
+// hands out: the view made, its three notifications bound, its window
+// asked for and shown.
+std::vector<EngineCall> OpenCalls(WebView view);
+
 // Compares the recorded calls with the expected ones; on a mismatch the
 // failure lists both sequences side by side, numbered.
 ::testing::AssertionResult CallsMatch(const std::vector<EngineCall>& actual,
