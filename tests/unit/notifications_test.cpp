@@ -313,7 +313,7 @@ TEST(Notifications, DoNothingOnceTheTabsAreDisposed)
     EXPECT_EQ(TabItemCount(), 0);
 }
 
-// ---- Close buttons after a title -----------------------------------------
+// ---- Close buttons after a title --------------------------------------------
 
 // Every open tab's close button at its own item: right - 25, top + 2.
 void ExpectEveryCloseButtonAtItsItem(const char* when)

@@ -261,4 +261,72 @@ TEST(TabRow, TheSelectedTabShowsAfterClosesFromAScrolledRow)
     }
 }
 
+// ---- Scrolling the tab row --------------------------------------------------
+
+HWND VisibleScrollArrows()
+{
+    for (HWND child = GetWindow(TabControlHandle, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == "msctls_updown32" && IsWindowVisible(child))
+            return child;
+    }
+    return nullptr;
+}
+
+// The item's rectangle, and whether the row shows the item. Wine's tab
+// control answers FALSE for an item outside the row, and for one scrolled
+// off its left end gives an empty rectangle, on which a button check would
+// pass whatever the button did.
+bool ShownItemRect(int tab, RECT* item)
+{
+    *item = {};
+    return SendMessageA(TabControlHandle, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(item)) != 0;
+}
+
+// Every button of an item the row shows sits at its item; every other
+// button stays clear of the row, where a click would close the wrong tab.
+void ExpectButtonsAtShownItems(const char* when)
+{
+    EXPECT_EQ(CloseButtons.size(), static_cast<std::size_t>(TabCount)) << when;
+    RECT row = {};
+    GetClientRect(TabControlHandle, &row);
+    for (std::int32_t tab = 0; tab < TabCount && static_cast<std::size_t>(tab) < CloseButtons.size(); ++tab) {
+        const Place place = PlaceInParent(CloseButtons[tab]);
+        RECT item = {};
+        if (ShownItemRect(tab, &item)) {
+            EXPECT_EQ(place, (Place{item.right - 25, item.top + 2, 20, 20})) << when << ", tab " << tab;
+        } else {
+            EXPECT_TRUE(place.x + place.width <= 0 || place.x >= row.right)
+                << when << ", tab " << tab << " is off the row, its button is at " << place;
+        }
+    }
+}
+
+// The tab row's scroll arrows move the items; the buttons go with them.
+TEST(CloseButtons, FollowTheTabRowWhenItScrolls)
+{
+    Browser browser;
+    HWND arrows = nullptr;
+    for (WebView view = 101; view < 181 && arrows == nullptr; ++view) {
+        browser.AddTab(view);
+        arrows = VisibleScrollArrows();
+    }
+    ASSERT_NE(arrows, nullptr) << "the tab row never scrolled";
+    browser.AddTab(190);
+    browser.AddTab(191);
+    RECT item = {};
+    ASSERT_FALSE(ShownItemRect(0, &item) && item.left >= 0) << "the first tab is still in the row";
+    ASSERT_TRUE(ShownItemRect(TabCount - 1, &item)) << "the newest tab is not in the row";
+    ExpectButtonsAtShownItems("after opening tabs past the row's end");
+
+    // Back to the first tab, as a drag of the arrows' thumb does. Wine's
+    // row moves one item a message towards the position asked.
+    for (std::int32_t step = 0; step < TabCount && !(ShownItemRect(0, &item) && item.left >= 0); ++step) {
+        SendMessageA(TabControlHandle, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                     reinterpret_cast<LPARAM>(arrows));
+        PumpPendingMessages();
+    }
+    ASSERT_TRUE(ShownItemRect(0, &item) && item.left >= 0) << "the row did not scroll back to the first tab";
+    ExpectButtonsAtShownItems("after scrolling the row back");
+}
+
 }  // namespace
