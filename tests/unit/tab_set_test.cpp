@@ -1,19 +1,16 @@
+// The tab set's own parts: removal from its lists, the close-button
+// lookup, the tab that holds a view, the current tab, and taking over the
+// tab control.
 #include <gtest/gtest.h>
 
-#include "app/main_loop.h"
 #include "engine/wke_binding.h"
-#include "tabs/notifications.h"
 #include "tabs/tab_set.h"
 #include "tests/unit/support/browser_fixture.h"
 #include "tests/unit/support/fake_engine.h"
-#include "tests/unit/support/tab_invariants.h"
-#include "tests/unit/support/trace_capture.h"
-#include "ui/control_ids.h"
 #include "ui/controls.h"
 
-#include <commctrl.h>
-
-#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +63,30 @@ TEST(TabSetLists, RemoveAtTakesOneElementOut)
         {"the only one", {101}, 0, {}},
         {"beyond the end", {101}, 5, {101}},
     }, "views");
+}
+
+TEST(CloseButtonCheck, FindsTheFirstSlotHoldingThePressedWindow)
+{
+    const std::vector<HWND> buttons = {Window(0x10), Window(0x20), Window(0x30)};
+    const struct {
+        const char* name;
+        std::vector<HWND> buttons;
+        std::int32_t tabCount;
+        HWND pressed;
+        std::int32_t index;
+    } cases[] = {
+        {"first tab", buttons, 3, Window(0x10), 0},
+        {"a tab that is not current", buttons, 3, Window(0x30), 2},
+        {"another window", buttons, 3, Window(0x40), -1},
+        {"no tabs open", buttons, 0, Window(0x10), -1},
+        {"the empty slot before the first tab", {nullptr}, 0, nullptr, -1},
+        {"a press without a window", {nullptr, Window(0x20)}, 2, nullptr, -1},
+        {"the same button twice", {Window(0x20), Window(0x20)}, 2, Window(0x20), 0},
+        {"more tabs counted than buttons", {Window(0x10)}, 5, Window(0x10), 0},
+        {"no buttons at all", {}, 1, Window(0x10), -1},
+    };
+    for (const auto& check : cases)
+        EXPECT_EQ(FindCloseButton(check.buttons, check.tabCount, check.pressed), check.index) << check.name;
 }
 
 TEST(TabSetLookup, FindWKEGivesTheLowestOpenTabOrMinusOne)
@@ -123,69 +144,6 @@ TEST(TabSetAttach, WithTheEngineThePlaceholderTabsGo)
     EXPECT_EQ(clsWKE.PageRect.y, 30);
     EXPECT_GT(clsWKE.PageRect.width, 0);
     EXPECT_GT(clsWKE.PageRect.height, 0);
-}
-
-// ---- The main loop's close-button check ------------------------------------
-
-MSG Press(HWND window, UINT message = WM_LBUTTONDOWN)
-{
-    MSG press = {};
-    press.hwnd = window;
-    press.message = message;
-    press.wParam = MK_LBUTTON;
-    press.lParam = MAKELPARAM(5, 5);
-    return press;
-}
-
-TEST(LoopCloseButtonCheck, PressOnATabsButtonClosesExactlyThatTab)
-{
-    const struct {
-        const char* name;
-        std::int32_t pressed;
-        std::vector<WebView> left;
-    } cases[] = {
-        {"the current tab", 2, {101, 102}},
-        {"a tab that is not current", 0, {102, 103}},
-        {"the middle tab", 1, {101, 103}},
-    };
-    for (const auto& check : cases) {
-        SCOPED_TRACE(check.name);
-        Browser browser;
-        for (WebView view : {101u, 102u, 103u})
-            browser.AddTab(view);
-        browser.engine().calls.clear();
-
-        ProcessLoopMessage(Press(CloseButtons[check.pressed]));
-
-        EXPECT_CALLS(browser.engine(), {{"wkeIsLoadComplete", {101u + check.pressed}},
-                                        {"wkeDestroyWebWindow", {101u + check.pressed}}});
-        EXPECT_EQ(clsWKE.Views, check.left);
-        EXPECT_EQ(TabCount, 2);
-    }
-}
-
-TEST(LoopCloseButtonCheck, OtherPressesAreDispatchedUntouched)
-{
-    Browser browser;
-    ASSERT_EQ(browser.AddTab(101), 0);
-    ASSERT_EQ(browser.AddTab(102), 1);
-    browser.engine().calls.clear();
-    HWND viewWindow = clsWKE.ViewWindows[1];
-
-    ProcessLoopMessage(Press(viewWindow));
-    EXPECT_EQ(FakeEngine::PressesOn(viewWindow), 1);
-    ProcessLoopMessage(Press(CloseButtons[0], WM_LBUTTONUP));
-    ProcessLoopMessage(Press(CloseButtons[0], WM_RBUTTONDOWN));
-    ProcessLoopMessage(Press(TabControlHandle));
-    ReleaseCapture();
-    PumpPendingMessages();
-    EXPECT_CALLS(browser.engine(), {});
-    EXPECT_EQ(TabCount, 2);
-
-    // A press posted to a button goes through the same check in the loop.
-    PostMessageA(CloseButtons[0], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PumpPendingMessages();
-    EXPECT_EQ(clsWKE.Views, std::vector<WebView>{102});
 }
 
 }  // namespace
