@@ -1,10 +1,11 @@
 #include "app/main_loop.h"
 
-#include "ui/support/trace.h"
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
+#include "ui/creation_failure.h"
 #include "ui/main_window.h"
+#include "ui/support/trace.h"
 
 #include <commctrl.h>
 #include <clocale>
@@ -25,6 +26,14 @@ void InitialiseCommonControls()
 }
 
 }  // namespace
+
+std::string MainWindowFailureLine(const CreationFailure& failure)
+{
+    std::string line = "CreateMainWindow-->the main window could not be created";
+    if (!failure.step.empty())
+        line += ": " + failure.step + ", error " + std::to_string(failure.error);
+    return line;
+}
 
 int RunPelitravion()
 {
@@ -52,7 +61,8 @@ HWND OpenMainWindow()
 {
     HWND window = CreateMainWindow();
     if (window == nullptr) {
-        Trace({"CreateMainWindow-->the main window could not be created"});
+        // The line names the step that failed and the error code.
+        Trace({MainWindowFailureLine(MainWindowFailure)});
         UnloadWKE();
     }
     return window;

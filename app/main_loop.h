@@ -5,6 +5,12 @@
 
 #include <windows.h>
 
+struct CreationFailure;
+
+// The trace line of a start whose main window could not be made, naming the
+// step that failed and the system's error code.
+std::string MainWindowFailureLine(const CreationFailure& failure);
+
 // Start-up in its order (PrepareProcess, then MainLoop); returns the exit
 // status once the loop has ended.
 int RunPelitravion();

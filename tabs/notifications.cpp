@@ -1,11 +1,11 @@
 #include "tabs/notifications.h"
 
-#include "ui/support/trace.h"
 #include "engine/wke_binding.h"
 #include "engine/wke_text.h"
 #include "tabs/captions.h"
 #include "tabs/tab_set.h"
 #include "ui/support/shared_windows.h"
+#include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tabs/tab_set.h"
 
-#include "ui/support/trace.h"
 #include "engine/wke_binding.h"
 #include "ui/support/shared_windows.h"
+#include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
 #include <commctrl.h>

@@ -15,7 +15,9 @@
 extern const char kControlFontSpec[];   // "微软雅黑,9,0" in GBK
 
 // Builds all controls inside mainWindow; runs once, during its WM_CREATE.
-void CreateMainWindowControls(HWND mainWindow);
+// False when the toolbar, one of its images or a control could not be
+// made: the failure is noted and nothing more is built.
+bool CreateMainWindowControls(HWND mainWindow);
 
 // The six button captions, each followed by a zero byte, and one zero more.
 std::string ToolbarCaptionPool();
@@ -23,6 +25,7 @@ std::string ToolbarCaptionPool();
 // A control's place and size in design units; y is the toolbar's pixel
 // height plus yBelowToolbar, converted as a design value too.
 struct ControlDesign {
+    const char* name;        // the designer's name, as failures name it
     const char* className;
     const char* text;
     int* id;

@@ -1,12 +1,12 @@
 #include "ui/handlers.h"
 
-#include "ui/support/trace.h"
 #include "engine/wke_binding.h"
 #include "engine/wke_text.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/support/layout.h"
+#include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
 #include <cstdlib>

@@ -97,7 +97,13 @@ start_display() {
     # Without -auth an Xvfb lets every user of the machine in: screenshots
     # and input included.
     make_key "$n" || { echo "bench: no key for display :$n" >&2; return 1; }
-    setsid Xvfb ":$n" -auth "$bench/xauthority" -screen 0 1600x1000x24 -nolisten tcp \
+    # An X server resets itself when its last client leaves, and refuses
+    # connections while it does. Wine's desktop process, started anew when
+    # a program follows the end of the last one, may open the display just
+    # then: that desktop is left without a display driver, and no program
+    # on it can make a window. A desktop session always keeps clients; this
+    # server is told never to reset instead.
+    setsid Xvfb ":$n" -auth "$bench/xauthority" -screen 0 1600x1000x24 -nolisten tcp -noreset \
         </dev/null >"$bench/xvfb.log" 2>&1 &
     echo $! > "$bench/xvfb.pid"
     local deadline=$((SECONDS + 20))

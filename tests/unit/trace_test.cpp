@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/support/trace.h"
 #include "tests/unit/support/trace_capture.h"
+#include "ui/support/trace.h"
 
 #include <windows.h>
 

@@ -34,8 +34,17 @@ ControlData* GetControlData(HWND window)
 ControlData* AttachNewControlData(HWND window)
 {
     auto* record = static_cast<ControlData*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ControlData)));
-    if (record != nullptr)
-        SetPropA(window, kControlDataProperty, record);
+    if (record == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    // A record the window does not carry would be found by no one.
+    if (!SetPropA(window, kControlDataProperty, record)) {
+        DWORD error = GetLastError();
+        HeapFree(GetProcessHeap(), 0, record);
+        SetLastError(error);
+        return nullptr;
+    }
     return record;
 }
 
@@ -44,6 +53,15 @@ WNDPROC ReplaceWindowProcedure(HWND window, WNDPROC procedure, bool unicode)
     const LONG_PTR replacement = reinterpret_cast<LONG_PTR>(procedure);
     return reinterpret_cast<WNDPROC>(unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, replacement)
                                              : SetWindowLongPtrA(window, GWLP_WNDPROC, replacement));
+}
+
+void DetachControlData(HWND window)
+{
+    ControlData* record = GetControlData(window);
+    if (record == nullptr)
+        return;
+    RemovePropA(window, kControlDataProperty);
+    FreeControlData(record);
 }
 
 void FreeControlData(ControlData* record)

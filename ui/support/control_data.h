@@ -34,10 +34,13 @@ ControlData* GetControlData(HWND window);
 // window's controls hand theirs over once, before the first is made.
 void UseControlProcedure(WNDPROC procedure);
 
-// A zero-filled record from the process heap, attached to window; 0 when no
-// memory was left.
+// A zero-filled record from the process heap, attached to window; 0, with
+// the error code set, when no memory was left or the window took no
+// property.
 ControlData* AttachNewControlData(HWND window);
 void FreeControlData(ControlData* record);
+// Takes a window's record off it and frees it; nothing without one.
+void DetachControlData(HWND window);
 // Makes procedure the window's procedure and answers the one it replaces;
 // unicode: the window is then a Unicode window, its messages in UTF-16.
 WNDPROC ReplaceWindowProcedure(HWND window, WNDPROC procedure, bool unicode);
