@@ -1,5 +1,6 @@
 // The main loop's one step a message: a press on a tab's "X" closes that
-// tab before the press is dispatched; everything else passes untouched.
+// tab before the press is dispatched; everything else passes untouched. And
+// the line start-up writes when the main window cannot be made.
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
@@ -7,8 +8,11 @@
 #include "tests/unit/support/browser_fixture.h"
 #include "tests/unit/support/fake_engine.h"
 #include "ui/controls.h"
+#include "ui/creation_failure.h"
 
 namespace {
+
+const char kFailureLine[] = "CreateMainWindow-->the main window could not be created";
 
 MSG Press(HWND window, UINT message = WM_LBUTTONDOWN)
 {
@@ -69,6 +73,26 @@ TEST(LoopCloseButtonCheck, OtherPressesAreDispatchedUntouched)
     PostMessageA(CloseButtons[0], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     PumpPendingMessages();
     EXPECT_EQ(clsWKE.Views, std::vector<WebView>{102});
+}
+
+TEST(MainWindowFailureLine, NamesTheStepAndTheErrorCode)
+{
+    const struct {
+        CreationFailure failure;
+        const char* named;   // what the line says after the colon
+    } cases[] = {
+        {{"CreateWindowExA", 1400}, "CreateWindowExA, error 1400"},
+        {{"a control (toolbar)", 0}, "a control (toolbar), error 0"},
+        {{"class registration", 4294967295u}, "class registration, error 4294967295"},
+        // Nothing noted: the line as it has always been.
+        {{"", 0}, nullptr},
+    };
+    for (const auto& check : cases) {
+        std::string line = kFailureLine;
+        if (check.named != nullptr)
+            line += std::string(": ") + check.named;
+        EXPECT_EQ(MainWindowFailureLine(check.failure), line);
+    }
 }
 
 }  // namespace
