@@ -13,6 +13,7 @@ packages=(
     icoutils fonts-wine
     fonts-wqy-microhei
     chromium nlohmann-json3-dev libstb-dev
+    locales
     clang libclang-rt-14-dev
 )
 

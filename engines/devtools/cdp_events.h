@@ -34,6 +34,11 @@ struct CdpEvent {
         kWindowRequested,     // text: the address a page asked a new window for
         kPageCreated,         // target, opener: a page target came to be
         kTargetGone,          // target
+        kTargetChanged,       // target, text: a page target's address as the browser has it
+        kDialogOpening,       // params: the page's alert, confirm, prompt or beforeunload
+        kDialogClosed,        // the page's dialog went without our answer
+        kDownloadBegins,      // params: guid, url, suggestedFilename; target: its frame
+        kDownloadEnded,       // params: guid, state ("completed" or "canceled")
     } kind = kIgnored;
     std::string session;      // the view's session; empty for browser events
     long long id = 0;
@@ -41,6 +46,7 @@ struct CdpEvent {
     std::string text;
     std::string target;
     std::string opener;
+    nlohmann::json params;
 };
 
 // Frame events carry the frame id in target: a main frame has its

@@ -14,10 +14,6 @@ namespace devtools {
 
 namespace {
 
-// Headless Chromium's own window; each page is laid out at its view's size.
-constexpr int kWindowWidth = 1200;
-constexpr int kWindowHeight = 700;
-
 // Runs a shell command line without waiting for it; Wine gives no handle
 // worth waiting on.
 bool RunShell(const std::string& arguments)
@@ -45,6 +41,7 @@ class ShellChromium : public ChromiumProcess {
 public:
     bool Start() override;
     PipeEnds TakePipeEnds() override;
+    RunFolder PrivateFolder(const char* name) const override;
     bool IsAlive() const override;
     void Stop() override;
 
@@ -107,7 +104,7 @@ bool ShellChromium::Start()
 {
     if (!MakeRunFolder())
         return false;
-    const std::string script = ChromiumLaunchScript(runFolder_, kWindowWidth, kWindowHeight);
+    const std::string script = ChromiumLaunchScript(runFolder_, kChromiumWindowWidth, kChromiumWindowHeight);
     if (!WriteWholeFile(runFolderWindows_ + "\\launch.sh", script))
         return false;
     if (!RunShell(runFolder_ + "/launch.sh"))
@@ -141,6 +138,18 @@ PipeEnds ShellChromium::TakePipeEnds()
     PipeEnds taken = ends_;
     ends_ = PipeEnds();
     return taken;
+}
+
+// The run's folder is this user's alone (the script made it so) and goes
+// when Chromium ends.
+RunFolder ShellChromium::PrivateFolder(const char* name) const
+{
+    if (runFolder_.empty())
+        return RunFolder();
+    RunFolder folder{runFolder_ + "/" + name, runFolderWindows_ + "\\" + name};
+    if (!CreateDirectoryA(folder.forUs.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return RunFolder();
+    return folder;
 }
 
 // The script says "failed" when Chromium cannot start, and removes the

@@ -27,13 +27,13 @@ View* FindViewBySessionLocked(const std::string& session)
     return nullptr;
 }
 
-bool IsOurTargetLocked(const std::string& target)
+View* FindViewByTargetLocked(const std::string& target)
 {
     for (auto& entry : TheEngine().views) {
         if (entry.second->target == target)
-            return true;
+            return entry.second;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace devtools

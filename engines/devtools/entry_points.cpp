@@ -2,9 +2,12 @@
 // thread, and its DllMain.
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/engine_state.h"
+#include "engines/devtools/downloads.h"
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/history.h"
+#include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/popups.h"
 #include "engines/devtools/view_window.h"
 
 using nlohmann::json;
@@ -13,12 +16,15 @@ using namespace devtools;
 namespace {
 
 const char kEmpty[] = "";
+// A blank page's renderer answers in a few milliseconds; one that does not
+// holds the browser back no longer than this.
+constexpr DWORD kPreparedDeadlineMs = 1000;
 
 // Chromium started and connected; true once it answers.
 bool StartChromium(Engine& engine)
 {
-    engine.chromium = MakeShellChromium();
-    if (!engine.chromium->Start())
+    engine.chromium = MakeChromium();
+    if (!engine.chromium || !engine.chromium->Start())
         return false;
     const PipeEnds ends = engine.chromium->TakePipeEnds();
     if (!engine.client.Open(ends.commands, ends.answers))
@@ -44,10 +50,56 @@ void PreparePage(Engine& engine, View& view, int width, int height)
         engine.client.Post("Runtime.addBinding",
                            {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
                            session);
+    // A popup's page may have its document already: the script runs in it now.
     engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
-                       {{"source", std::string(kPageScript)}, {"worldName", std::string(kPageScriptWorld)}}, session);
+                       {{"source", std::string(kPageScript)},
+                        {"worldName", std::string(kPageScriptWorld)},
+                        {"runImmediately", !view.adoptedAddress.empty()}},
+                       session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, width, height), session);
+    // The page's renderer has taken all of it once it answers this: a first
+    // load that moves the page to another renderer before then would start
+    // that one without the script and the bindings, and no title would come.
+    engine.client.Call("Runtime.evaluate", {{"expression", "0"}}, session, kPreparedDeadlineMs);
+}
+
+// A page target of a view's own and its session: Chromium's popup on
+// offer, or a fresh blank page; false when Chromium gives neither. A view
+// made for a popup does not load the popup's address again.
+bool MakeViewPage(Engine& engine, View& view)
+{
+    OfferedPopup popup;
+    while (TakeOfferedPopup(popup)) {
+        json attached = engine.client.Call("Target.attachToTarget", {{"targetId", popup.target}, {"flatten", true}},
+                                           std::string(), kCommandDeadlineMs);
+        if (attached.is_object() && attached["sessionId"].is_string()) {
+            view.target = popup.target;
+            view.session = attached["sessionId"].get<std::string>();
+            view.adoptedAddress = popup.address;
+            view.awaitingAddress = true;
+            TakeOpenersInput(view, popup);
+            return true;
+        }
+        // Gone already (a popup that turned into a download closes itself):
+        // the view stays blank rather than fetch its address again.
+        engine.client.Post("Target.closeTarget", {{"targetId", popup.target}}, std::string());
+        view.adoptedAddress = popup.address;
+        break;
+    }
+    json created = engine.client.Call("Target.createTarget", {{"url", "about:blank"}}, std::string(),
+                                      kCommandDeadlineMs);
+    if (!created.is_object() || !created["targetId"].is_string())
+        return false;
+    view.target = created["targetId"].get<std::string>();
+    json attached = engine.client.Call("Target.attachToTarget", {{"targetId", view.target}, {"flatten", true}},
+                                       std::string(), kCommandDeadlineMs);
+    if (!attached.is_object() || !attached["sessionId"].is_string()) {
+        engine.client.Post("Target.closeTarget", {{"targetId", view.target}}, std::string());
+        return false;
+    }
+    view.session = attached["sessionId"].get<std::string>();
+    return true;
 }
 
 }  // namespace
@@ -64,37 +116,30 @@ void __cdecl wkeInit()
     engine.usable = StartChromium(engine);
     if (!engine.usable) {
         engine.client.Stop();
-        engine.chromium->Stop();
+        if (engine.chromium)
+            engine.chromium->Stop();
         return;
     }
     CloseStartPage(engine);
+    PrepareDownloads(engine);
 }
 
 // No view while Chromium is missing or gone: the browser then opens no tab.
+// A view made while a page's popup is on offer shows that popup.
 WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height)
 {
     Engine& engine = TheEngine();
     if (!engine.usable || !engine.client.Connected())
         return 0;
-    json created = engine.client.Call("Target.createTarget", {{"url", "about:blank"}}, std::string(),
-                                      kCommandDeadlineMs);
-    if (!created.is_object() || !created["targetId"].is_string())
-        return 0;
-    const std::string target = created["targetId"].get<std::string>();
-    json attached = engine.client.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}},
-                                       std::string(), kCommandDeadlineMs);
-    if (!attached.is_object() || !attached["sessionId"].is_string()) {
-        engine.client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
+    auto* view = new View;
+    if (!MakeViewPage(engine, *view)) {
+        delete view;
         return 0;
     }
-
-    auto* view = new View;
-    view->target = target;
-    view->session = attached["sessionId"].get<std::string>();
     view->window = CreateViewWindow(parent, x, y, width, height, engine.module);
     if (view->window == nullptr) {
-        engine.client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
+        engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
         delete view;
         return 0;
     }
@@ -106,6 +151,8 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
     SetWindowLongPtrW(view->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
 
     PreparePage(engine, *view, width, height);
+    if (!view->adoptedAddress.empty())
+        PrepareAdoptedDocument(*view);
     return view->handle;
 }
 
@@ -121,6 +168,9 @@ void __cdecl wkeDestroyWebWindow(WebView handle)
         view = found->second;
         engine.views.erase(found);
     }
+    CloseOffersOf(handle);
+    EndPageDialog(*view);
+    CancelDownloadsOf(handle);
     engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
     if (IsWindow(view->window)) {
         SetWindowLongPtrW(view->window, GWLP_USERDATA, 0);
@@ -140,6 +190,11 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
     View* view = FindView(handle);
     if (view == nullptr || url == nullptr)
         return;
+    // The popup this view shows is loading the address already.
+    if (IsAdoptedPopupLoad(*view, url))
+        return;
+    NoteUserAddress(*view, NavigableAddress(url));
+    UserNavigates(*view);
     view->loading = true;
     TheEngine().client.Post("Page.navigate", {{"url", NavigableAddress(url)}}, view->session);
 }
@@ -197,20 +252,25 @@ void __cdecl wkeReload(WebView handle)
 {
     if (View* view = FindView(handle)) {
         view->loading = true;
+        UserNavigates(*view);
         TheEngine().client.Post("Page.reload", json::object(), view->session);
     }
 }
 
 void __cdecl wkeGoBack(WebView handle)
 {
-    if (View* view = FindView(handle))
+    if (View* view = FindView(handle)) {
+        UserNavigates(*view);
         GoToHistoryEntry(*view, -1);
+    }
 }
 
 void __cdecl wkeGoForward(WebView handle)
 {
-    if (View* view = FindView(handle))
+    if (View* view = FindView(handle)) {
+        UserNavigates(*view);
         GoToHistoryEntry(*view, +1);
+    }
 }
 
 void __cdecl wkeOnTitleChanged(WebView handle, WkeTitleChangedHandler handler, std::uint32_t param)

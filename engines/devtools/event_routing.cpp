@@ -2,7 +2,9 @@
 
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
+#include "engines/devtools/downloads.h"
 #include "engines/devtools/engine_state.h"
+#include "engines/devtools/popups.h"
 
 using nlohmann::json;
 
@@ -16,12 +18,6 @@ void PostNotesWaitingLocked(View& view)
         view.notesPosted = true;
         PostMessageW(view.window, kNotesWaiting, 0, 0);
     }
-}
-
-void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
-{
-    view.notes.push_back({kind, text});
-    PostNotesWaitingLocked(view);
 }
 
 void ReceiveFrame(const CdpEvent& event)
@@ -46,6 +42,12 @@ void ReceiveFrame(const CdpEvent& event)
 
 }  // namespace
 
+void PostNoteLocked(View& view, Note note)
+{
+    view.notes.push_back(std::move(note));
+    PostNotesWaitingLocked(view);
+}
+
 void ReceiveEvent(const json& message)
 {
     Engine& engine = TheEngine();
@@ -54,18 +56,23 @@ void ReceiveEvent(const json& message)
     case CdpEvent::kScreencastFrame:
         ReceiveFrame(event);
         return;
-    case CdpEvent::kPageCreated: {
-        // A page one of ours opened: the browser shows the address in a
-        // view of its own, so Chromium's popup goes at once.
-        bool ours;
-        {
-            std::lock_guard<std::mutex> hold(engine.lock);
-            ours = !event.opener.empty() && IsOurTargetLocked(event.opener);
-        }
-        if (ours)
-            engine.client.Post("Target.closeTarget", {{"targetId", event.target}}, std::string());
+    case CdpEvent::kPageCreated:
+        ReceivePageTarget(event.target, event.opener);
+        return;
+    case CdpEvent::kTargetGone:
+        ForgetPageTarget(event.target);
+        return;
+    case CdpEvent::kTargetChanged: {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        View* view = FindViewByTargetLocked(event.target);
+        if (view != nullptr && view->awaitingAddress && !event.text.empty())
+            PostNoteLocked(*view, Note{Note::kAddress, event.text, std::string(), json()});
         return;
     }
+    case CdpEvent::kDownloadBegins:
+    case CdpEvent::kDownloadEnded:
+        ReceiveDownloadEvent(event);
+        return;
     default:
         break;
     }
@@ -76,7 +83,7 @@ void ReceiveEvent(const json& message)
         return;
     switch (event.kind) {
     case CdpEvent::kTitle:
-        PostNoteLocked(*view, Note::kTitle, event.text);
+        PostNoteLocked(*view, Note{Note::kTitle, event.text, std::string(), json()});
         break;
     case CdpEvent::kCursor:
         view->reportedCursor = CursorForCss(event.text);
@@ -84,16 +91,25 @@ void ReceiveEvent(const json& message)
         PostNotesWaitingLocked(*view);
         break;
     case CdpEvent::kAddress:
-        if (event.target.empty() || event.target == view->target)
-            PostNoteLocked(*view, Note::kAddress, event.text);
+        if (event.target.empty() || event.target == view->target) {
+            view->awaitingAddress = false;
+            PostNoteLocked(*view, Note{Note::kAddress, event.text, std::string(), json()});
+        }
         break;
     case CdpEvent::kLoadStarted:
     case CdpEvent::kLoadStopped:
         if (event.target == view->target)
             view->loading = event.kind == CdpEvent::kLoadStarted;
         break;
+    case CdpEvent::kDialogOpening:
+        PostNoteLocked(*view, Note{Note::kDialog, std::string(), std::string(), event.params});
+        break;
+    case CdpEvent::kDialogClosed:
+        PostNoteLocked(*view, Note{Note::kDialogClosed, std::string(), std::string(), json()});
+        break;
     case CdpEvent::kWindowRequested:
-        PostNoteLocked(*view, Note::kNewWindow, event.text);
+        // Refused popups are requested too: only a page target tells.
+        NoteWindowRequestedLocked(*view, event.text);
         break;
     default:
         break;

@@ -1,6 +1,10 @@
 #include "engines/devtools/view_window.h"
 
+#include "engines/devtools/downloads.h"
+#include "engines/devtools/modal_dialogs.h"
+#include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/popups.h"
 #include "engines/devtools/view_input.h"
 #include "ui/support/guards.h"
 
@@ -12,12 +16,6 @@ namespace {
 
 const wchar_t kViewClass[] = L"PelitravionDevToolsView";
 constexpr int kScreencastQuality = 80;
-
-EngineString HandOut(View& view, const std::string& text)
-{
-    view.lastString = text;
-    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
-}
 
 HCURSOR SystemCursorHandle(SystemCursor cursor)
 {
@@ -36,6 +34,61 @@ void ShowPageCursor(View& view, SystemCursor cursor)
         SetCursor(SystemCursorHandle(cursor));
 }
 
+// The notes after a dialog wait for it in the view's notes, so they come
+// in order, delivered while the dialog shows.
+void PutBack(View& view, std::vector<Note>::iterator from, std::vector<Note>::iterator to)
+{
+    std::lock_guard<std::mutex> hold(TheEngine().lock);
+    view.notes.insert(view.notes.begin(), from, to);
+    if (!view.notes.empty() && !view.notesPosted) {
+        view.notesPosted = true;
+        PostMessageW(view.window, kNotesWaiting, 0, 0);
+    }
+}
+
+void DeliverNote(View& view, const Note& note)
+{
+    const WebView handle = view.handle;
+    switch (note.kind) {
+    case Note::kTitle:
+        if (note.text == view.title)
+            return;
+        view.title = note.text;
+        if (view.onTitle)
+            view.onTitle(handle, view.titleParam, HandOutString(view, note.text));
+        return;
+    case Note::kAddress:
+        if (note.text == view.address)
+            return;
+        view.address = note.text;
+        if (view.onAddress)
+            view.onAddress(handle, view.addressParam);
+        return;
+    case Note::kNewWindow:
+        OfferPopup(view, note);
+        return;
+    case Note::kDialog:
+        if (!HeldWhileModal(view, note))
+            ShowPageDialog(view, note.params);
+        return;
+    case Note::kDialogClosed:
+        EndPageDialog(view);
+        return;
+    case Note::kDownload: {
+        Note accepted = note;
+        if (AcceptDownload(view, accepted) && !HeldWhileModal(view, accepted))
+            AskAboutDownload(view, accepted.params);
+        return;
+    }
+    case Note::kDownloadEnded:
+        if (!HeldWhileModal(view, note))
+            ReceiveDownloadEnd(note.params);
+        return;
+    default:
+        return;
+    }
+}
+
 LRESULT DeliverNotes(View& view)
 {
     std::vector<Note> notes;
@@ -52,25 +105,15 @@ LRESULT DeliverNotes(View& view)
     if (cursorReported)
         ShowPageCursor(view, cursor);
     const WebView handle = view.handle;
-    for (const Note& note : notes) {
+    for (auto note = notes.begin(); note != notes.end(); ++note) {
         // A handler may close this very view; nothing of it is touched then.
         if (FindView(handle) != &view)
             return 0;
-        if (note.kind == Note::kTitle) {
-            if (note.text == view.title)
-                continue;
-            view.title = note.text;
-            if (view.onTitle)
-                view.onTitle(handle, view.titleParam, HandOut(view, note.text));
-        } else if (note.kind == Note::kAddress) {
-            if (note.text == view.address)
-                continue;
-            view.address = note.text;
-            if (view.onAddress)
-                view.onAddress(handle, view.addressParam);
-        } else if (view.onCreateView) {
-            view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
-        }
+        if (note->kind == Note::kDialog)
+            PutBack(view, note + 1, notes.end());
+        DeliverNote(view, *note);
+        if (note->kind == Note::kDialog)
+            return 0;
     }
     return 0;
 }
@@ -214,6 +257,7 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     View* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (view == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
+    NoteUserInput(*view, message, wParam);
     switch (message) {
     case kNotesWaiting:           return DeliverNotes(*view);
     case kFrameWaiting:           return TakeNewestFrame(*view);
@@ -244,6 +288,12 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+EngineString HandOutString(View& view, const std::string& text)
+{
+    view.lastString = text;
+    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
+}
 
 void RegisterViewClass(HMODULE module)
 {
