@@ -27,6 +27,7 @@ targets=(
     "pipe_messages: engines/devtools/pipe_messages.cpp"
     "cdp_events: engines/devtools/cdp_events.cpp"
     "base64: engines/devtools/base64.cpp"
+    "page_text: engines/devtools/json_repair.cpp engines/devtools/title_limit.cpp"
 )
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
        -I"$top")
