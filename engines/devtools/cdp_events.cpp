@@ -12,16 +12,29 @@ const char kPageScript[] = R"JS((function () {
   var reportCursor = window.__pelitravionCursor;
 
   if (typeof reportTitle === 'function') {
-    var lastTitle = null;
-    var checkTitle = function () {
+    var lastTitle = null, lastReport = -1e9, titleChanged = false;
+    // Never half of a surrogate pair at the cut.
+    var cappedTitle = function () {
       var title = document.title;
-      if (title !== lastTitle) { lastTitle = title; reportTitle(title); }
+      if (title.length <= 4096) return title;
+      var end = 4096, unit = title.charCodeAt(end - 1);
+      if (unit >= 0xD800 && unit <= 0xDBFF) --end;
+      return title.slice(0, end);
     };
+    var checkTitle = function () {
+      var now = Date.now();
+      if (now - lastReport < 100) { titleChanged = true; return; }
+      titleChanged = false;
+      var title = cappedTitle();
+      if (title !== lastTitle) { lastTitle = title; lastReport = now; reportTitle(title); }
+    };
+    var checkChangedTitle = function () { if (titleChanged) checkTitle(); };
     var watchTitle = function () {
       checkTitle();
       new MutationObserver(checkTitle).observe(document,
           { subtree: true, childList: true, characterData: true });
       setInterval(checkTitle, 250);
+      setInterval(checkChangedTitle, 50);
     };
     if (document.readyState === 'loading')
       document.addEventListener('DOMContentLoaded', watchTitle);
@@ -95,6 +108,9 @@ bool IsMainFrame(const nlohmann::json& frame)
 
 std::string FrameAddress(const nlohmann::json& frame)
 {
+    const std::string unreachable = StringField(frame, "unreachableUrl");
+    if (!unreachable.empty())
+        return unreachable;
     return StringField(frame, "url") + StringField(frame, "urlFragment");
 }
 
@@ -152,6 +168,10 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
             event.target = StringField(info, "targetId");
             event.opener = StringField(info, "openerId");
         }
+    } else if (method == "Inspector.targetCrashed") {
+        event.kind = CdpEvent::kPageCrashed;
+    } else if (method == "Page.javascriptDialogOpening" || method == "Page.javascriptDialogClosed") {
+        event.kind = method == "Page.javascriptDialogOpening" ? CdpEvent::kDialogOpening : CdpEvent::kDialogClosed;
     } else if (method == "Target.targetDestroyed" || method == "Target.detachedFromTarget") {
         event.kind = CdpEvent::kTargetGone;
         event.target = StringField(params, "targetId");

@@ -16,7 +16,9 @@ extern const char kCursorBindingName[];
 // The isolated world the page script and its bindings live in.
 extern const char kPageScriptWorld[];
 // Added to every new document of a view. Reports document.title once the
-// document is parsed, and again whenever it changes, by script or markup;
+// document is parsed, and again whenever it changes, by script or markup:
+// at most kTitleLimit UTF-16 units of it, and, however often the page
+// changes it, at most one report every 100 ms, the newest one last;
 // and the CSS cursor under the mouse whenever it changes, with "auto"
 // resolved as a browser shows it (text, link, or the default arrow).
 extern const char kPageScript[];
@@ -34,6 +36,9 @@ struct CdpEvent {
         kWindowRequested,     // text: the address a page asked a new window for
         kPageCreated,         // target, opener: a page target came to be
         kTargetGone,          // target
+        kPageCrashed,         // the session's renderer has ended
+        kDialogOpening,       // the page waits for an answer to a dialog
+        kDialogClosed,
     } kind = kIgnored;
     std::string session;      // the view's session; empty for browser events
     long long id = 0;
@@ -47,7 +52,8 @@ struct CdpEvent {
 // target's id, which is how the caller tells it from a subframe.
 CdpEvent ClassifyMessage(const nlohmann::json& message);
 
-// A main frame reports its address with any fragment apart.
+// A main frame reports its address with any fragment apart; an error page
+// reports the address that could not be shown, as the user asked for it.
 std::string FrameAddress(const nlohmann::json& frame);
 
 }  // namespace devtools

@@ -2,7 +2,7 @@
 
 namespace devtools {
 
-std::string ChromiumLaunchScript(const std::string& runFolder, int width, int height)
+std::string ChromiumLaunchScript(const std::string& runFolder, const std::string& chromium, int width, int height)
 {
     const std::string size = std::to_string(width) + "," + std::to_string(height);
     return "#!/bin/sh\n"
@@ -11,13 +11,20 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
            "exec > /dev/null 2>&1 < /dev/null\n"
            // The profile holds the pages' cookies and storage: this user's alone.
            "chmod 700 \"$run\"\n"
-           "chromium=/usr/bin/chromium\n"
+           "chromium=" + ShellQuoted(chromium) + "\n"
            "if [ ! -x \"$chromium\" ]; then echo 'no chromium' > \"$run/failed\"; exit 0; fi\n"
            // The DevTools connection: commands go to Chromium through "in",
            // answers and events come back through "out". Two pipes in a
            // folder only this user can enter, which only this user can open:
            // Chromium listens on no port at all.
            "if ! mkfifo -m 600 \"$run/in\" \"$run/out\"; then echo 'no pipes' > \"$run/failed\"; exit 0; fi\n"
+           // Whatever Chromium writes outside its profile goes where its
+           // home, temporary and configuration folders are: crash reports
+           // with the addresses of pages, the singleton folder it leaves in
+           // the temporary folder when it is killed. Here they go with the run.
+           "mkdir -m 700 \"$run/home\" \"$run/tmp\" \"$run/config\" \"$run/cache\" \"$run/crash\"\n"
+           "export HOME=\"$run/home\" TMPDIR=\"$run/tmp\" XDG_CONFIG_HOME=\"$run/config\" "
+           "XDG_CACHE_HOME=\"$run/cache\"\n"
            ": > \"$run/pipes\"\n"
            // The sandbox cannot start as root; anyone else keeps it.
            "sandbox=\n"
@@ -34,6 +41,7 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
            "--disable-gpu --disable-quic --no-first-run --no-default-browser-check "
            "--disable-background-networking --disable-component-update --disable-sync "
            "--disable-default-apps --disable-extensions --mute-audio --password-store=basic "
+           "--disable-breakpad --crash-dumps-dir=\"$run/crash\" "
            // Back and Forward load the page anew, so its title and address are
            // reported like any other load's.
            "--disable-features=BackForwardCache "

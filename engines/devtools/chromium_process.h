@@ -27,9 +27,10 @@ public:
     virtual ~ChromiumProcess() = default;
 
     // Starts Chromium and waits, within kStartDeadlineMs, until it holds its
-    // ends of the pipes. A start that fails says so; what it left behind
-    // goes with Stop.
-    virtual bool Start() = 0;
+    // ends of the pipes, or until the event abandon is set. A start that
+    // fails, or is abandoned, says so; what it left behind goes with Stop.
+    // Called off the browser's thread: the browser's window does not wait.
+    virtual bool Start(HANDLE abandon) = 0;
     // Our ends after a start that succeeded, handed over once: closing them
     // ends Chromium, however the browser ends.
     virtual PipeEnds TakePipeEnds() = 0;
@@ -41,7 +42,9 @@ public:
 };
 
 // Chromium as a Unix program, started through /bin/sh from inside Wine,
-// its pipes two FIFOs in a folder of the run's own.
+// its pipes two FIFOs in a folder of the run's own. The program is
+// /usr/bin/chromium, or the one PELITRAVION_CHROMIUM names (a Unix path):
+// tests start stand-ins that fail in ways of their choosing.
 std::unique_ptr<ChromiumProcess> MakeShellChromium();
 
 }  // namespace devtools

@@ -17,6 +17,7 @@ namespace {
 // Headless Chromium's own window; each page is laid out at its view's size.
 constexpr int kWindowWidth = 1200;
 constexpr int kWindowHeight = 700;
+const char kSystemChromium[] = "/usr/bin/chromium";
 
 // Runs a shell command line without waiting for it; Wine gives no handle
 // worth waiting on.
@@ -43,7 +44,7 @@ HANDLE OpenPipeEnd(const std::string& path, DWORD access)
 
 class ShellChromium : public ChromiumProcess {
 public:
-    bool Start() override;
+    bool Start(HANDLE abandon) override;
     PipeEnds TakePipeEnds() override;
     bool IsAlive() const override;
     void Stop() override;
@@ -103,11 +104,21 @@ void ShellChromium::CloseEnds()
     }
 }
 
-bool ShellChromium::Start()
+// The program to start: the system's Chromium unless the environment names another.
+std::string ChromiumProgram()
+{
+    char named[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA("PELITRAVION_CHROMIUM", named, sizeof named);
+    if (length == 0 || length >= sizeof named)
+        return kSystemChromium;
+    return std::string(named, length);
+}
+
+bool ShellChromium::Start(HANDLE abandon)
 {
     if (!MakeRunFolder())
         return false;
-    const std::string script = ChromiumLaunchScript(runFolder_, kWindowWidth, kWindowHeight);
+    const std::string script = ChromiumLaunchScript(runFolder_, ChromiumProgram(), kWindowWidth, kWindowHeight);
     if (!WriteWholeFile(runFolderWindows_ + "\\launch.sh", script))
         return false;
     if (!RunShell(runFolder_ + "/launch.sh"))
@@ -119,7 +130,7 @@ bool ShellChromium::Start()
     const DWORD start = GetTickCount();
     bool opened = false;
     while (GetTickCount() - start < kStartDeadlineMs) {
-        if (!IsAlive())
+        if (WaitForSingleObject(abandon, 0) != WAIT_TIMEOUT || !IsAlive())
             break;
         if (pid_ == 0)
             pid_ = std::atoi(ReadWholeFile(runFolderWindows_ + "\\pid").c_str());

@@ -14,8 +14,20 @@ View* FindView(WebView handle)
 {
     Engine& engine = TheEngine();
     std::lock_guard<std::mutex> hold(engine.lock);
-    auto found = engine.views.find(handle);
-    return found == engine.views.end() ? nullptr : found->second;
+    return FindViewLocked(handle);
+}
+
+View* FindViewLocked(WebView handle)
+{
+    auto& views = TheEngine().views;
+    auto found = views.find(handle);
+    return found == views.end() ? nullptr : found->second;
+}
+
+void PostToViewsLocked(UINT message)
+{
+    for (auto& entry : TheEngine().views)
+        PostMessageW(entry.second->window, message, 0, 0);
 }
 
 View* FindViewBySessionLocked(const std::string& session)

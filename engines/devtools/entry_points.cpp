@@ -1,10 +1,11 @@
 // The engine library's entry points, as the browser calls them on its
 // thread, and its DllMain.
-#include "engines/devtools/cdp_events.h"
+#include "engines/devtools/engine_start.h"
 #include "engines/devtools/engine_state.h"
-#include "engines/devtools/event_routing.h"
 #include "engines/devtools/history.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/page_recovery.h"
+#include "engines/devtools/page_target.h"
 #include "engines/devtools/view_window.h"
 
 using nlohmann::json;
@@ -14,46 +15,11 @@ namespace {
 
 const char kEmpty[] = "";
 
-// Chromium started and connected; true once it answers.
-bool StartChromium(Engine& engine)
-{
-    engine.chromium = MakeShellChromium();
-    if (!engine.chromium->Start())
-        return false;
-    const PipeEnds ends = engine.chromium->TakePipeEnds();
-    if (!engine.client.Open(ends.commands, ends.answers))
-        return false;
-    engine.client.Start(ReceiveEvent);
-    // Chromium's first answer shows it is there to drive.
-    return !engine.client.Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(), kStartDeadlineMs)
-                .is_null();
-}
-
-// One session's commands are carried out in order: all of this is in
-// place before the first address the browser loads.
-void PreparePage(Engine& engine, View& view, int width, int height)
-{
-    const std::string& session = view.session;
-    engine.client.Post("Page.enable", json::object(), session);
-    // Binding calls are reported only with the Runtime domain on.
-    engine.client.Post("Runtime.enable", json::object(), session);
-    // The script and its bindings live in a world of their own in each
-    // document: the page's scripts, and those of its frames, cannot reach
-    // them to report a title or a cursor of their choosing.
-    for (const char* binding : {kTitleBindingName, kCursorBindingName})
-        engine.client.Post("Runtime.addBinding",
-                           {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
-                           session);
-    engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
-                       {{"source", std::string(kPageScript)}, {"worldName", std::string(kPageScriptWorld)}}, session);
-    engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
-    engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, width, height), session);
-}
-
 }  // namespace
 
 extern "C" {
 
+// Chromium starts beside the browser: nothing here waits for it.
 void __cdecl wkeInit()
 {
     Engine& engine = TheEngine();
@@ -61,40 +27,20 @@ void __cdecl wkeInit()
         return;
     engine.started = true;
     RegisterViewClass(engine.module);
-    engine.usable = StartChromium(engine);
-    if (!engine.usable) {
-        engine.client.Stop();
-        engine.chromium->Stop();
-        return;
-    }
-    CloseStartPage(engine);
+    StartChromium();
 }
 
-// No view while Chromium is missing or gone: the browser then opens no tab.
+// The view and its window are made at once; its page follows when Chromium
+// answers, and until then the view shows an empty page.
 WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height)
 {
     Engine& engine = TheEngine();
-    if (!engine.usable || !engine.client.Connected())
+    if (!engine.started)
         return 0;
-    json created = engine.client.Call("Target.createTarget", {{"url", "about:blank"}}, std::string(),
-                                      kCommandDeadlineMs);
-    if (!created.is_object() || !created["targetId"].is_string())
-        return 0;
-    const std::string target = created["targetId"].get<std::string>();
-    json attached = engine.client.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}},
-                                       std::string(), kCommandDeadlineMs);
-    if (!attached.is_object() || !attached["sessionId"].is_string()) {
-        engine.client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
-        return 0;
-    }
-
     auto* view = new View;
-    view->target = target;
-    view->session = attached["sessionId"].get<std::string>();
     view->window = CreateViewWindow(parent, x, y, width, height, engine.module);
     if (view->window == nullptr) {
-        engine.client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
         delete view;
         return 0;
     }
@@ -104,11 +50,11 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
         engine.views[view->handle] = view;
     }
     SetWindowLongPtrW(view->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-
-    PreparePage(engine, *view, width, height);
+    RequestPage(*view);
     return view->handle;
 }
 
+// The page closes in Chromium at once, whatever it is doing.
 void __cdecl wkeDestroyWebWindow(WebView handle)
 {
     Engine& engine = TheEngine();
@@ -121,7 +67,7 @@ void __cdecl wkeDestroyWebWindow(WebView handle)
         view = found->second;
         engine.views.erase(found);
     }
-    engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
+    ClosePage(*view);
     if (IsWindow(view->window)) {
         SetWindowLongPtrW(view->window, GWLP_USERDATA, 0);
         DestroyWindow(view->window);
@@ -140,8 +86,10 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
     View* view = FindView(handle);
     if (view == nullptr || url == nullptr)
         return;
-    view->loading = true;
-    TheEngine().client.Post("Page.navigate", {{"url", NavigableAddress(url)}}, view->session);
+    UserAction action;
+    action.kind = UserAction::kNavigate;
+    action.address = NavigableAddress(url);
+    StartUserAction(*view, action);
 }
 
 void __cdecl wkeShowWindow(WebView handle, std::int32_t show)
@@ -188,16 +136,18 @@ WkeBool __cdecl wkeCanGoForward(WebView handle)
 void __cdecl wkeStopLoading(WebView handle)
 {
     if (View* view = FindView(handle)) {
-        TheEngine().client.Post("Page.stopLoading", json::object(), view->session);
-        view->loading = false;
+        UserAction action;
+        action.kind = UserAction::kStop;
+        StartUserAction(*view, action);
     }
 }
 
 void __cdecl wkeReload(WebView handle)
 {
     if (View* view = FindView(handle)) {
-        view->loading = true;
-        TheEngine().client.Post("Page.reload", json::object(), view->session);
+        UserAction action;
+        action.kind = UserAction::kReload;
+        StartUserAction(*view, action);
     }
 }
 
@@ -239,8 +189,8 @@ void __cdecl wkeOnURLChanged2(WebView handle, WkeURLChangedHandler handler, std:
 
 }  // extern "C"
 
-// Chromium ends with the library: on FreeLibrary the reader is stopped and
-// the pipes closed first; at process exit every other thread is gone
+// Chromium ends with the library: on FreeLibrary a start under way is given
+// up, the reader and writer are stopped and the pipes closed first; at process exit every other thread is gone
 // already and only the stop command is left to run (the pipes close with
 // the process, which would end Chromium by itself a moment later).
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
@@ -250,13 +200,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         engine.module = instance;
         DisableThreadLibraryCalls(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
-        engine.usable = false;
-        if (reserved == nullptr) {
-            engine.client.Stop();
+        EndChromium(reserved != nullptr);
+        if (reserved == nullptr)
             UnregisterViewClass(instance);
-        }
-        if (engine.chromium)
-            engine.chromium->Stop();
     }
     return TRUE;
 }

@@ -2,7 +2,8 @@
 
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
-#include "engines/devtools/engine_state.h"
+#include "engines/devtools/history.h"
+#include "engines/devtools/title_limit.h"
 
 using nlohmann::json;
 
@@ -22,6 +23,29 @@ void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
 {
     view.notes.push_back({kind, text});
     PostNotesWaitingLocked(view);
+}
+
+// However often a page changes its title, only the newest waits for the
+// view's window: nothing piles up, and the browser hears at its own pace.
+void PostTitleLocked(View& view, const std::string& title)
+{
+    view.newestTitle = TitleWithinLimit(title);
+    view.documentTitle = view.newestTitle;
+    view.titleWaiting = true;
+    view.titleFromStop = false;
+    view.awaitingTitle = false;
+    PostNotesWaitingLocked(view);
+    // Chromium's history may lag behind the page's address event; by the
+    // document's title it has the new entry.
+    RefreshHistoryLocked(view);
+}
+
+void PostAddressLocked(View& view, const std::string& address)
+{
+    view.newestAddress = address;
+    view.addressWaiting = true;
+    PostNotesWaitingLocked(view);
+    RefreshHistoryLocked(view);
 }
 
 void ReceiveFrame(const CdpEvent& event)
@@ -45,6 +69,17 @@ void ReceiveFrame(const CdpEvent& event)
 }
 
 }  // namespace
+
+void ReportTitleAgainLocked(View& view, bool fromStop)
+{
+    view.awaitingTitle = false;
+    if (view.titleWaiting)
+        return;
+    view.newestTitle = view.documentTitle;
+    view.titleWaiting = true;
+    view.titleFromStop = fromStop;
+    PostNotesWaitingLocked(view);
+}
 
 void ReceiveEvent(const json& message)
 {
@@ -76,7 +111,7 @@ void ReceiveEvent(const json& message)
         return;
     switch (event.kind) {
     case CdpEvent::kTitle:
-        PostNoteLocked(*view, Note::kTitle, event.text);
+        PostTitleLocked(*view, event.text);
         break;
     case CdpEvent::kCursor:
         view->reportedCursor = CursorForCss(event.text);
@@ -85,12 +120,27 @@ void ReceiveEvent(const json& message)
         break;
     case CdpEvent::kAddress:
         if (event.target.empty() || event.target == view->target)
-            PostNoteLocked(*view, Note::kAddress, event.text);
+            PostAddressLocked(*view, event.text);
         break;
     case CdpEvent::kLoadStarted:
     case CdpEvent::kLoadStopped:
-        if (event.target == view->target)
-            view->loading = event.kind == CdpEvent::kLoadStarted;
+        if (event.target != view->target)
+            break;
+        view->loading = event.kind == CdpEvent::kLoadStarted;
+        // A load the user asked for that ends without a title of its own
+        // (it showed no new document) leaves the shown one's.
+        if (event.kind == CdpEvent::kLoadStopped) {
+            if (view->awaitingTitle)
+                ReportTitleAgainLocked(*view, false);
+            RefreshHistoryLocked(*view);
+        }
+        break;
+    case CdpEvent::kPageCrashed:
+        PostMessageW(view->window, kPageCrashed, 0, 0);
+        break;
+    case CdpEvent::kDialogOpening:
+    case CdpEvent::kDialogClosed:
+        view->dialogOpen = event.kind == CdpEvent::kDialogOpening;
         break;
     case CdpEvent::kWindowRequested:
         PostNoteLocked(*view, Note::kNewWindow, event.text);

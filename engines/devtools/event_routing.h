@@ -4,11 +4,18 @@
 // closed here at once.
 #pragma once
 
+#include "engines/devtools/engine_state.h"
+
 #include <nlohmann/json.hpp>
 
 namespace devtools {
 
 // Called on the reader thread for every message that is not an answer.
 void ReceiveEvent(const nlohmann::json& message);
+
+// With Engine::lock held: the browser hears the shown document's title
+// again (after Stop, or a load that showed no new document), unless a newer
+// one is on its way already.
+void ReportTitleAgainLocked(View& view, bool fromStop);
 
 }  // namespace devtools

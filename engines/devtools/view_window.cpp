@@ -1,7 +1,11 @@
 #include "engines/devtools/view_window.h"
 
+#include "engines/devtools/note_pacing.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/page_recovery.h"
+#include "engines/devtools/page_target.h"
 #include "engines/devtools/view_input.h"
+#include "engines/devtools/view_notice.h"
 
 using nlohmann::json;
 
@@ -11,6 +15,7 @@ namespace {
 
 const wchar_t kViewClass[] = L"PelitravionDevToolsView";
 constexpr int kScreencastQuality = 80;
+constexpr UINT_PTR kPacingTimer = 1;   // the next title or address is due
 
 EngineString HandOut(View& view, const std::string& text)
 {
@@ -35,11 +40,26 @@ void ShowPageCursor(View& view, SystemCursor cursor)
         SetCursor(SystemCursorHandle(cursor));
 }
 
+// Whether a note of a kind handed on last at lastAt may go now; when not,
+// the view's timer brings it when it is due.
+bool NoteDue(View& view, bool handedOn, DWORD lastAt, DWORD now)
+{
+    const DWORD delay = NoteDelay(handedOn, lastAt, now);
+    if (delay == 0)
+        return true;
+    SetTimer(view.window, kPacingTimer, delay, nullptr);
+    return false;
+}
+
 LRESULT DeliverNotes(View& view)
 {
     std::vector<Note> notes;
     bool cursorReported;
     SystemCursor cursor;
+    bool titleDue = false, addressDue = false;
+    std::string title, address;
+    const DWORD now = GetTickCount();
+    KillTimer(view.window, kPacingTimer);
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         notes.swap(view.notes);
@@ -47,29 +67,45 @@ LRESULT DeliverNotes(View& view)
         cursorReported = view.cursorReported;
         cursor = view.reportedCursor;
         view.cursorReported = false;
+        if (view.addressWaiting && NoteDue(view, view.addressHandedOn, view.addressHandedAt, now)) {
+            addressDue = true;
+            address.swap(view.newestAddress);
+            view.addressWaiting = false;
+        }
+        if (view.titleWaiting && NoteDue(view, view.titleHandedOn, view.titleHandedAt, now)) {
+            titleDue = true;
+            title.swap(view.newestTitle);
+            view.titleWaiting = false;
+            view.titleFromStop = false;
+        }
     }
     if (cursorReported)
         ShowPageCursor(view, cursor);
     const WebView handle = view.handle;
-    for (const Note& note : notes) {
-        // A handler may close this very view; nothing of it is touched then.
-        if (FindView(handle) != &view)
-            return 0;
-        if (note.kind == Note::kTitle) {
-            if (note.text == view.title)
-                continue;
-            view.title = note.text;
-            if (view.onTitle)
-                view.onTitle(handle, view.titleParam, HandOut(view, note.text));
-        } else if (note.kind == Note::kAddress) {
-            if (note.text == view.address)
-                continue;
-            view.address = note.text;
+    // A handler may close this very view; nothing of it is touched then.
+    if (addressDue) {
+        view.addressHandedOn = true;
+        view.addressHandedAt = now;
+        if (address != view.address) {
+            view.address = address;
             if (view.onAddress)
                 view.onAddress(handle, view.addressParam);
-        } else if (view.onCreateView) {
-            view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
         }
+    }
+    // Every title is handed on, the same text as before too: the browser
+    // shows a loading caption until it hears one for the load.
+    if (titleDue && FindView(handle) == &view) {
+        view.titleHandedOn = true;
+        view.titleHandedAt = now;
+        view.title = title;
+        if (view.onTitle)
+            view.onTitle(handle, view.titleParam, HandOut(view, title));
+    }
+    for (const Note& note : notes) {
+        if (FindView(handle) != &view)
+            return 0;
+        if (note.kind == Note::kNewWindow && view.onCreateView)
+            view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
     }
     return 0;
 }
@@ -103,9 +139,10 @@ json MetricsOverride(const PageMetrics& metrics)
             {"mobile", false}};
 }
 
+// A view without its page yet asks for frames once the page is made.
 void StartScreencast(View& view, int width, int height)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || view.page != PageStep::kReady)
         return;
     Engine& engine = TheEngine();
     engine.client.Post("Emulation.setDeviceMetricsOverride", MetricsOverride(MetricsOf(view, width, height)),
@@ -125,7 +162,7 @@ void StartScreencast(View& view, int width, int height)
 
 void StopScreencast(View& view)
 {
-    if (!view.casting)
+    if (!view.casting || view.page != PageStep::kReady)
         return;
     TheEngine().client.Post("Page.stopScreencast", json::object(), view.session);
     view.casting = false;
@@ -170,22 +207,56 @@ LRESULT TakeNewestFrame(View& view)
     return 0;
 }
 
+// The page's frame, or what the view says in its place.
+void PaintView(View& view, HDC dc)
+{
+    RECT client = {};
+    GetClientRect(view.window, &client);
+    if (view.notice != ViewNotice::kNone)
+        PaintNotice(view, dc, client);
+    else
+        PaintFrame(view, dc, client);
+}
+
 LRESULT OnPaint(View& view)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(view.window, &paint);
-    RECT client = {};
-    GetClientRect(view.window, &client);
-    PaintFrame(view, dc, client);
+    PaintView(view, dc);
     EndPaint(view.window, &paint);
     return 0;
 }
 
 LRESULT OnPrintClient(View& view, HDC dc)
 {
-    RECT client = {};
-    GetClientRect(view.window, &client);
-    PaintFrame(view, dc, client);
+    PaintView(view, dc);
+    return 0;
+}
+
+LRESULT OnTimer(View& view, WPARAM timer)
+{
+    if (timer == kPacingTimer)
+        return DeliverNotes(view);
+    if (timer == kHangCheckTimer)
+        OnHangCheck(view);
+    return 0;
+}
+
+LRESULT OnPageMadeMessage(View& view)
+{
+    OnPageMade(view);
+    return 0;
+}
+
+LRESULT OnEngineChangedMessage(View& view)
+{
+    OnEngineChanged(view);
+    return 0;
+}
+
+LRESULT OnPageCrashedMessage(View& view)
+{
+    OnPageCrashed(view);
     return 0;
 }
 
@@ -222,6 +293,10 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case kNotesWaiting:           return DeliverNotes(*view);
     case kFrameWaiting:           return TakeNewestFrame(*view);
+    case kPageMade:               return OnPageMadeMessage(*view);
+    case kEngineChanged:          return OnEngineChangedMessage(*view);
+    case kPageCrashed:            return OnPageCrashedMessage(*view);
+    case WM_TIMER:                return OnTimer(*view, wParam);
     case WM_PAINT:                return OnPaint(*view);
     case WM_PRINTCLIENT:          return OnPrintClient(*view, reinterpret_cast<HDC>(wParam));
     case WM_ERASEBKGND:           return 1;   // painting covers every pixel
@@ -282,6 +357,8 @@ json DeviceMetricsFor(View& view, int pixelWidth, int pixelHeight)
 // sending frames.
 void BecameVisible(View& view)
 {
+    if (view.page != PageStep::kReady)
+        return;
     TheEngine().client.Post("Target.activateTarget", {{"targetId", view.target}}, std::string());
     RECT client = {};
     GetClientRect(view.window, &client);
