@@ -4,6 +4,7 @@ namespace devtools {
 
 const char kTitleBindingName[] = "__pelitravionTitle";
 const char kCursorBindingName[] = "__pelitravionCursor";
+const char kTitleFloodBindingName[] = "__pelitravionTitleFlood";
 const char kPageScriptWorld[] = "pelitravion";
 
 const char kPageScript[] = R"JS((function () {
@@ -12,7 +13,7 @@ const char kPageScript[] = R"JS((function () {
   var reportCursor = window.__pelitravionCursor;
 
   if (typeof reportTitle === 'function') {
-    var lastTitle = null, lastReport = -1e9, titleChanged = false;
+    var lastTitle = null, lastReport = -1e9, titleChanged = false, watching = false;
     // Never half of a surrogate pair at the cut.
     var cappedTitle = function () {
       var title = document.title;
@@ -22,6 +23,7 @@ const char kPageScript[] = R"JS((function () {
       return title.slice(0, end);
     };
     var checkTitle = function () {
+      if (!watching) return;
       var now = Date.now();
       if (now - lastReport < 100) { titleChanged = true; return; }
       titleChanged = false;
@@ -29,10 +31,29 @@ const char kPageScript[] = R"JS((function () {
       if (title !== lastTitle) { lastTitle = title; lastReport = now; reportTitle(title); }
     };
     var checkChangedTitle = function () { if (titleChanged) checkTitle(); };
+    // Every change of the title costs Chromium's own browser process work;
+    // a page that changes it more than 100 times a second is said to flood.
+    var reportFlood = window.__pelitravionTitleFlood;
+    var titleChanges = 0, flooding = false;
+    var isTitle = function (node) { return node && String(node.nodeName).toUpperCase() === 'TITLE'; };
+    var countChanges = function (records) {
+      for (var i = 0; i < records.length; ++i) {
+        if (isTitle(records[i].target) || isTitle(records[i].target.parentNode)) ++titleChanges;
+      }
+    };
+    new MutationObserver(function (records) { countChanges(records); checkTitle(); }).observe(document,
+        { subtree: true, childList: true, characterData: true });
+    setInterval(function () {
+      var now = titleChanges > 25;
+      titleChanges = 0;
+      if (now !== flooding && typeof reportFlood === 'function') {
+        flooding = now;
+        reportFlood(now ? '1' : '0');
+      }
+    }, 250);
     var watchTitle = function () {
+      watching = true;
       checkTitle();
-      new MutationObserver(checkTitle).observe(document,
-          { subtree: true, childList: true, characterData: true });
       setInterval(checkTitle, 250);
       setInterval(checkChangedTitle, 50);
     };
@@ -133,8 +154,10 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
 
     if (method == "Runtime.bindingCalled") {
         const std::string name = StringField(params, "name");
-        if (name == kTitleBindingName || name == kCursorBindingName) {
-            event.kind = name == kTitleBindingName ? CdpEvent::kTitle : CdpEvent::kCursor;
+        if (name == kTitleBindingName || name == kCursorBindingName || name == kTitleFloodBindingName) {
+            event.kind = name == kTitleBindingName    ? CdpEvent::kTitle
+                         : name == kCursorBindingName ? CdpEvent::kCursor
+                                                      : CdpEvent::kTitleFlood;
             event.text = StringField(params, "payload");
         }
     } else if (method == "Page.frameNavigated") {

@@ -13,6 +13,7 @@ namespace devtools {
 // Runtime.bindingCalled.
 extern const char kTitleBindingName[];
 extern const char kCursorBindingName[];
+extern const char kTitleFloodBindingName[];
 // The isolated world the page script and its bindings live in.
 extern const char kPageScriptWorld[];
 // Added to every new document of a view. Reports document.title once the
@@ -20,7 +21,8 @@ extern const char kPageScriptWorld[];
 // at most kTitleLimit UTF-16 units of it, and, however often the page
 // changes it, at most one report every 100 ms, the newest one last;
 // and the CSS cursor under the mouse whenever it changes, with "auto"
-// resolved as a browser shows it (text, link, or the default arrow).
+// resolved as a browser shows it (text, link, or the default arrow); and
+// whether the page changes its title more than 100 times a second.
 extern const char kPageScript[];
 
 struct CdpEvent {
@@ -29,6 +31,7 @@ struct CdpEvent {
         kResponse,            // id: the answer to our command of that number
         kTitle,               // text: the page's title
         kCursor,              // text: the CSS cursor under the mouse
+        kTitleFlood,          // text: "1" the page floods Chromium with titles, "0" no more
         kAddress,             // text: the main frame's new address
         kLoadStarted,
         kLoadStopped,

@@ -31,6 +31,8 @@ constexpr UINT kFrameWaiting = WM_APP + 2;    // the view has a new frame to pai
 constexpr UINT kPageMade = WM_APP + 3;        // the view's page is made (View::madeTarget)
 constexpr UINT kEngineChanged = WM_APP + 4;   // Chromium is ready, could not start, or is gone
 constexpr UINT kPageCrashed = WM_APP + 5;     // the page's renderer has ended
+constexpr UINT kPageAnswered = WM_APP + 6;    // the page's renderer answered the engine's check
+constexpr UINT kPagePrepared = WM_APP + 7;    // the page has taken what it needs before a first load
 
 // Chromium as the views see it. The browser never waits for it: views are
 // made at once and get their pages when it is ready.
@@ -46,7 +48,12 @@ enum class EngineState {
 enum class ViewNotice { kNone, kPageCrashed, kEngineGone, kEngineUnavailable };
 
 // A view's page in Chromium: a page target with a session of its own.
-enum class PageStep { kNone, kMaking, kReady };
+enum class PageStep {
+    kNone,
+    kMaking,      // asked for
+    kPreparing,   // made; its script, bindings and size are on their way
+    kReady,
+};
 
 // A command for a view's page, kept until the page is there.
 struct PageCommand {
@@ -111,10 +118,10 @@ struct View {
     DWORD titleHandedAt = 0;
     bool addressHandedOn = false;
     DWORD addressHandedAt = 0;
-    // The check that the page answers after a user's navigation.
+    // The check that the page's renderer answers, made for a user's action.
     long long probeSent = 0;
     bool probeWatched = false;
-    UserAction watched;
+    UserAction watched;          // a navigation waits for the answer; Stop does not
     UserAction redoAfterCrash;   // the page was ended on purpose to do this
 
     // Shared with the reader thread, under Engine::lock.
@@ -129,10 +136,14 @@ struct View {
     std::string newestAddress;
     bool addressWaiting = false;
     std::string documentTitle;      // what the shown document last reported
-    bool awaitingTitle = false;     // a load the user asked for reported none yet
+    bool loadAsked = false;         // the user asked for a load that has not started yet
+    bool awaitingTitle = false;     // a load the user asked for reported no title yet
     NavigationHistory history;
-    long long probeAnswered = 0;
+    long long probeAnswered = 0;    // by the page's renderer
+    long long browserAnswered = 0;  // by Chromium itself, asked at the same time
+    DWORD browserAnsweredAt = 0;
     bool dialogOpen = false;        // the page waits on a dialog, not hung
+    bool slowedDown = false;        // its renderer runs slower: it floods Chromium with titles
     // Only the newest cursor counts, however often the page reports one.
     SystemCursor reportedCursor = SystemCursor::kArrow;
     bool cursorReported = false;

@@ -11,6 +11,9 @@ namespace devtools {
 
 namespace {
 
+// How many times slower a flooding page's renderer runs.
+constexpr int kFloodSlowDown = 50;
+
 void PostNotesWaitingLocked(View& view)
 {
     if (!view.notesPosted) {
@@ -38,6 +41,17 @@ void PostTitleLocked(View& view, const std::string& title)
     // Chromium's history may lag behind the page's address event; by the
     // document's title it has the new entry.
     RefreshHistoryLocked(view);
+}
+
+// A page that floods Chromium with titles keeps Chromium's own browser
+// process too busy to carry out anything else, for every view: its
+// renderer is slowed down until it stops, or a new document comes.
+void SlowDownLocked(View& view, bool slow)
+{
+    if (view.slowedDown == slow)
+        return;
+    view.slowedDown = slow;
+    TheEngine().client.Post("Emulation.setCPUThrottlingRate", {{"rate", slow ? kFloodSlowDown : 1}}, view.session);
 }
 
 void PostAddressLocked(View& view, const std::string& address)
@@ -72,6 +86,7 @@ void ReceiveFrame(const CdpEvent& event)
 
 void ReportTitleAgainLocked(View& view, bool fromStop)
 {
+    view.loadAsked = false;
     view.awaitingTitle = false;
     if (view.titleWaiting)
         return;
@@ -113,20 +128,35 @@ void ReceiveEvent(const json& message)
     case CdpEvent::kTitle:
         PostTitleLocked(*view, event.text);
         break;
+    case CdpEvent::kTitleFlood:
+        SlowDownLocked(*view, event.text == "1");
+        break;
     case CdpEvent::kCursor:
         view->reportedCursor = CursorForCss(event.text);
         view->cursorReported = true;
         PostNotesWaitingLocked(*view);
         break;
     case CdpEvent::kAddress:
-        if (event.target.empty() || event.target == view->target)
-            PostAddressLocked(*view, event.text);
+        if (!event.target.empty() && event.target != view->target)
+            break;
+        PostAddressLocked(*view, event.text);
+        if (event.target.empty())
+            SlowDownLocked(*view, false);
+        // A move within the document the user asked for shows no new one.
+        if (!event.target.empty() && view->loadAsked) {
+            view->loadAsked = false;
+            ReportTitleAgainLocked(*view, false);
+        }
         break;
     case CdpEvent::kLoadStarted:
     case CdpEvent::kLoadStopped:
         if (event.target != view->target)
             break;
         view->loading = event.kind == CdpEvent::kLoadStarted;
+        if (event.kind == CdpEvent::kLoadStarted && view->loadAsked) {
+            view->loadAsked = false;
+            view->awaitingTitle = true;
+        }
         // A load the user asked for that ends without a title of its own
         // (it showed no new document) leaves the shown one's.
         if (event.kind == CdpEvent::kLoadStopped) {

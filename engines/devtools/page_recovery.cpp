@@ -4,8 +4,6 @@
 #include "engines/devtools/page_target.h"
 #include "engines/devtools/view_notice.h"
 
-#include <algorithm>
-
 using nlohmann::json;
 
 namespace devtools {
@@ -39,21 +37,17 @@ void SendAction(View& view, const UserAction& action)
     const WebView handle = view.handle;
     switch (action.kind) {
     case UserAction::kNavigate:
-        view.loading = true;
         SendToPage(view, "Page.navigate", {{"url", action.address}},
                    [handle](const json& answer) { NavigationAnswered(handle, answer); });
         break;
     case UserAction::kReload:
-        view.loading = true;
         SendToPage(view, "Page.reload", json::object());
         break;
     case UserAction::kHistory:
-        view.loading = true;
         SendToPage(view, "Page.navigateToHistoryEntry", {{"entryId", action.entry}},
                    [handle](const json& answer) { NavigationAnswered(handle, answer); });
         break;
     case UserAction::kStop:
-        view.loading = false;
         SendToPage(view, "Page.stopLoading", json::object());
         break;
     default:
@@ -61,29 +55,45 @@ void SendAction(View& view, const UserAction& action)
     }
 }
 
-// The renderer is asked something only it can answer; the view's timer
-// looks for the answer.
+// On the reader thread: which check was answered, by whom.
+void Answered(WebView handle, long long probe, bool byRenderer)
+{
+    std::lock_guard<std::mutex> hold(TheEngine().lock);
+    View* view = FindViewLocked(handle);
+    if (view == nullptr)
+        return;
+    if (byRenderer) {
+        if (probe > view->probeAnswered) {
+            view->probeAnswered = probe;
+            PostMessageW(view->window, kPageAnswered, 0, 0);
+        }
+    } else if (probe > view->browserAnswered) {
+        view->browserAnswered = probe;
+        view->browserAnsweredAt = GetTickCount();
+    }
+}
+
+// The renderer is asked something only it can answer, and Chromium itself
+// something it answers without the renderer; the view's timer looks for
+// the answers.
 void WatchPage(View& view, const UserAction& action)
 {
     Engine& engine = TheEngine();
-    if (view.page != PageStep::kReady)
-        return;
-    {
-        std::lock_guard<std::mutex> hold(engine.lock);
-        // A page showing a dialog waits for the user, not for its script.
-        if (view.dialogOpen)
-            return;
-    }
     const WebView handle = view.handle;
     const long long probe = ++view.probeSent;
     view.watched = action;
-    engine.client.Send("Runtime.evaluate", {{"expression", "0"}}, view.session, [handle, probe](const json&) {
-        std::lock_guard<std::mutex> hold(TheEngine().lock);
-        if (View* view = FindViewLocked(handle))
-            view->probeAnswered = std::max(view->probeAnswered, probe);
-    });
+    engine.client.Send("Runtime.evaluate", {{"expression", "0"}}, view.session,
+                       [handle, probe](const json&) { Answered(handle, probe, true); });
+    engine.client.Send("Browser.getVersion", json::object(), std::string(),
+                       [handle, probe](const json&) { Answered(handle, probe, false); });
     view.probeWatched = true;
     SetTimer(view.window, kHangCheckTimer, kHangCheckMs, nullptr);
+}
+
+bool WaitsOnADialog(View& view)
+{
+    std::lock_guard<std::mutex> hold(TheEngine().lock);
+    return view.dialogOpen;
 }
 
 }  // namespace
@@ -110,18 +120,43 @@ void StartUserAction(View& view, const UserAction& action)
             // Stop's report of the old title is stale once a new load starts.
             if (view.titleWaiting && view.titleFromStop)
                 view.titleWaiting = false;
-            view.awaitingTitle = true;
+            view.loadAsked = true;
         }
     }
-    if (carried.kind != UserAction::kStop) {
-        if (view.notice == ViewNotice::kPageCrashed) {
-            view.shown.reset();
-            ShowNotice(view, ViewNotice::kNone);
-        }
+    view.loading = carried.kind != UserAction::kStop;
+    const bool crashed = view.notice == ViewNotice::kPageCrashed;
+    if (carried.kind != UserAction::kStop && crashed) {
+        view.shown.reset();
+        ShowNotice(view, ViewNotice::kNone);
+    }
+    // A navigation still waiting for the renderer gives way to this action.
+    view.watched = UserAction();
+    if (carried.kind != UserAction::kStop)
         RequestPage(view);
+    // A page on its way, a crashed one and one showing a dialog have no
+    // script to wait for.
+    const bool ask = view.page == PageStep::kReady && !crashed && !WaitsOnADialog(view);
+    if (carried.kind == UserAction::kStop || !ask)
+        SendAction(view, carried);
+    if (ask)
+        WatchPage(view, carried);
+}
+
+void OnPageAnswered(View& view)
+{
+    long long answered;
+    {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        answered = view.probeAnswered;
     }
-    SendAction(view, carried);
-    WatchPage(view, carried);
+    if (!view.probeWatched || answered < view.probeSent)
+        return;
+    KillTimer(view.window, kHangCheckTimer);
+    view.probeWatched = false;
+    UserAction waiting = view.watched;
+    view.watched = UserAction();
+    if (waiting.kind != UserAction::kStop)
+        SendAction(view, waiting);
 }
 
 void OnHangCheck(View& view)
@@ -129,21 +164,45 @@ void OnHangCheck(View& view)
     KillTimer(view.window, kHangCheckTimer);
     if (!view.probeWatched)
         return;
-    view.probeWatched = false;
     bool answered;
+    DWORD sinceChromiumAnswered = 0;
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         answered = view.probeAnswered >= view.probeSent || view.dialogOpen;
+        if (view.browserAnswered >= view.probeSent)
+            sinceChromiumAnswered = GetTickCount() - view.browserAnsweredAt;
     }
-    if (answered || view.page != PageStep::kReady)
+    if (answered || view.page != PageStep::kReady) {
+        // A dialog came up meanwhile, or the page went: the action goes as it is.
+        view.probeWatched = false;
+        UserAction waiting = view.watched;
+        view.watched = UserAction();
+        if (waiting.kind != UserAction::kStop)
+            SendAction(view, waiting);
         return;
+    }
+    // The renderer is given as long as Chromium took, and kHangCheckMs more.
+    if (sinceChromiumAnswered < kHangCheckMs) {
+        SetTimer(view.window, kHangCheckTimer, kHangCheckMs - sinceChromiumAnswered, nullptr);
+        return;
+    }
+    view.probeWatched = false;
+    UserAction waiting = view.watched;
+    view.watched = UserAction();
     Engine& engine = TheEngine();
-    if (view.watched.kind == UserAction::kStop) {
+    if (waiting.kind == UserAction::kStop) {
         engine.client.Post("Runtime.terminateExecution", json::object(), view.session);
         return;
     }
-    view.redoAfterCrash = view.watched;
-    engine.client.Post("Page.crash", json::object(), view.session);
+    view.redoAfterCrash = waiting;
+    // Answered only when Chromium refuses (the renderer has ended already):
+    // the action goes on as after the end.
+    const WebView handle = view.handle;
+    engine.client.Send("Page.crash", json::object(), view.session, [handle](const json&) {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        if (View* view = FindViewLocked(handle))
+            PostMessageW(view->window, kPageCrashed, 0, 0);
+    });
 }
 
 void OnPageCrashed(View& view)
@@ -152,7 +211,6 @@ void OnPageCrashed(View& view)
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         view.dialogOpen = false;
     }
-    view.loading = false;
     if (view.redoAfterCrash.kind != UserAction::kNone) {
         // Ended on purpose: the user's action goes to the new renderer.
         UserAction action = view.redoAfterCrash;
@@ -160,8 +218,26 @@ void OnPageCrashed(View& view)
         SendAction(view, action);
         return;
     }
+    // A navigation that waited for this renderer goes to the next one.
+    if (view.probeWatched && view.watched.kind != UserAction::kStop) {
+        KillTimer(view.window, kHangCheckTimer);
+        view.probeWatched = false;
+        UserAction waiting = view.watched;
+        view.watched = UserAction();
+        SendAction(view, waiting);
+        return;
+    }
+    view.loading = false;
     view.shown.reset();
     ShowNotice(view, ViewNotice::kPageCrashed);
+}
+
+void ForgetUserAction(View& view)
+{
+    KillTimer(view.window, kHangCheckTimer);
+    view.probeWatched = false;
+    view.watched = UserAction();
+    view.redoAfterCrash = UserAction();
 }
 
 }  // namespace devtools

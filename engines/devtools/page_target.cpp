@@ -2,6 +2,7 @@
 
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/engine_start.h"
+#include "engines/devtools/page_recovery.h"
 #include "engines/devtools/view_notice.h"
 #include "engines/devtools/view_window.h"
 
@@ -71,8 +72,10 @@ void MakePage(View& view)
                             [handle](const json& answer) { PageCreated(handle, answer); });
 }
 
-// One session's commands are carried out in order: all of this is in
-// place before the first address the browser loads.
+// All of this is in place before the first address the browser loads. A
+// navigation is carried out by Chromium itself while these go on to the
+// page's renderer, so the loads wait for their answer: the last one's
+// comes once the renderer has taken them all.
 void PreparePage(View& view)
 {
     Engine& engine = TheEngine();
@@ -83,7 +86,7 @@ void PreparePage(View& view)
     // The script and its bindings live in a world of their own in each
     // document: the page's scripts, and those of its frames, cannot reach
     // them to report a title or a cursor of their choosing.
-    for (const char* binding : {kTitleBindingName, kCursorBindingName})
+    for (const char* binding : {kTitleBindingName, kCursorBindingName, kTitleFloodBindingName})
         engine.client.Post("Runtime.addBinding",
                            {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
                            session);
@@ -92,8 +95,13 @@ void PreparePage(View& view)
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     RECT client = {};
     GetClientRect(view.window, &client);
-    engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, client.right, client.bottom),
-                       session);
+    const WebView handle = view.handle;
+    engine.client.Send("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, client.right, client.bottom),
+                       session, [handle](const json&) {
+                           std::lock_guard<std::mutex> hold(TheEngine().lock);
+                           if (View* view = FindViewLocked(handle))
+                               PostMessageW(view->window, kPagePrepared, 0, 0);
+                       });
 }
 
 }  // namespace
@@ -138,10 +146,17 @@ void OnPageMade(View& view)
         view.queued.clear();
         return;
     }
-    view.page = PageStep::kReady;
+    view.page = PageStep::kPreparing;
     if (view.notice == ViewNotice::kEngineGone || view.notice == ViewNotice::kEngineUnavailable)
         ShowNotice(view, ViewNotice::kNone);
     PreparePage(view);
+}
+
+void OnPagePrepared(View& view)
+{
+    if (view.page != PageStep::kPreparing)
+        return;
+    view.page = PageStep::kReady;
     if (IsWindowVisible(view.window))
         BecameVisible(view);
     std::vector<PageCommand> queued;
@@ -171,6 +186,7 @@ void OnEngineChanged(View& view)
             MakePage(view);
         return;
     case EngineState::kGone:
+        ForgetUserAction(view);
         view.page = PageStep::kNone;
         view.wantsPage = false;
         view.queued.clear();

@@ -18,6 +18,7 @@ void SendToPage(View& view, const std::string& method, const nlohmann::json& par
 
 // Handlers of the view window's messages.
 void OnPageMade(View& view);
+void OnPagePrepared(View& view);
 void OnEngineChanged(View& view);
 
 // The view is going: its page closes at once, and one still being made

@@ -248,6 +248,12 @@ LRESULT OnPageMadeMessage(View& view)
     return 0;
 }
 
+LRESULT OnPagePreparedMessage(View& view)
+{
+    OnPagePrepared(view);
+    return 0;
+}
+
 LRESULT OnEngineChangedMessage(View& view)
 {
     OnEngineChanged(view);
@@ -257,6 +263,12 @@ LRESULT OnEngineChangedMessage(View& view)
 LRESULT OnPageCrashedMessage(View& view)
 {
     OnPageCrashed(view);
+    return 0;
+}
+
+LRESULT OnPageAnsweredMessage(View& view)
+{
+    OnPageAnswered(view);
     return 0;
 }
 
@@ -294,8 +306,10 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case kNotesWaiting:           return DeliverNotes(*view);
     case kFrameWaiting:           return TakeNewestFrame(*view);
     case kPageMade:               return OnPageMadeMessage(*view);
+    case kPagePrepared:           return OnPagePreparedMessage(*view);
     case kEngineChanged:          return OnEngineChangedMessage(*view);
     case kPageCrashed:            return OnPageCrashedMessage(*view);
+    case kPageAnswered:           return OnPageAnsweredMessage(*view);
     case WM_TIMER:                return OnTimer(*view, wParam);
     case WM_PAINT:                return OnPaint(*view);
     case WM_PRINTCLIENT:          return OnPrintClient(*view, reinterpret_cast<HDC>(wParam));
