@@ -191,6 +191,13 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
             event.target = StringField(info, "targetId");
             event.opener = StringField(info, "openerId");
         }
+    } else if (method == "Target.targetInfoChanged") {
+        const nlohmann::json& info = ObjectField(params, "targetInfo");
+        if (StringField(info, "type") == "page") {
+            event.kind = CdpEvent::kPageInfo;
+            event.target = StringField(info, "targetId");
+            event.text = StringField(info, "title");
+        }
     } else if (method == "Inspector.targetCrashed") {
         event.kind = CdpEvent::kPageCrashed;
     } else if (method == "Page.javascriptDialogOpening" || method == "Page.javascriptDialogClosed") {

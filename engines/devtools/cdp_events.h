@@ -38,6 +38,7 @@ struct CdpEvent {
         kScreencastFrame,     // text: base64 image, number: the frame's ack id
         kWindowRequested,     // text: the address a page asked a new window for
         kPageCreated,         // target, opener: a page target came to be
+        kPageInfo,            // target, text: Chromium's own title of a page target
         kTargetGone,          // target
         kPageCrashed,         // the session's renderer has ended
         kDialogOpening,       // the page waits for an answer to a dialog

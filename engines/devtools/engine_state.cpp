@@ -41,11 +41,16 @@ View* FindViewBySessionLocked(const std::string& session)
 
 bool IsOurTargetLocked(const std::string& target)
 {
+    return FindViewByTargetLocked(target) != nullptr;
+}
+
+View* FindViewByTargetLocked(const std::string& target)
+{
     for (auto& entry : TheEngine().views) {
-        if (entry.second->target == target)
-            return true;
+        if (!target.empty() && entry.second->target == target)
+            return entry.second;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace devtools

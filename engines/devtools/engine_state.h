@@ -136,6 +136,8 @@ struct View {
     std::string newestAddress;
     bool addressWaiting = false;
     std::string documentTitle;      // what the shown document last reported
+    bool documentReported = false;  // whether it has reported one
+    std::string chromiumTitle;      // the title Chromium gives the page: its address without one
     bool loadAsked = false;         // the user asked for a load that has not started yet
     bool awaitingTitle = false;     // a load the user asked for reported no title yet
     NavigationHistory history;
@@ -183,5 +185,7 @@ void PostToViewsLocked(UINT message);
 View* FindViewBySessionLocked(const std::string& session);
 // With Engine::lock held: whether target is the page of one of the views.
 bool IsOurTargetLocked(const std::string& target);
+// With Engine::lock held: the view whose page target is, or null.
+View* FindViewByTargetLocked(const std::string& target);
 
 }  // namespace devtools

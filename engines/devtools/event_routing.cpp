@@ -34,6 +34,7 @@ void PostTitleLocked(View& view, const std::string& title)
 {
     view.newestTitle = TitleWithinLimit(title);
     view.documentTitle = view.newestTitle;
+    view.documentReported = true;
     view.titleWaiting = true;
     view.titleFromStop = false;
     view.awaitingTitle = false;
@@ -90,7 +91,9 @@ void ReportTitleAgainLocked(View& view, bool fromStop)
     view.awaitingTitle = false;
     if (view.titleWaiting)
         return;
-    view.newestTitle = view.documentTitle;
+    // A document that never got as far as reporting its own (its script
+    // never yields, it is an error page) has the title Chromium gives it.
+    view.newestTitle = view.documentReported ? view.documentTitle : view.chromiumTitle;
     view.titleWaiting = true;
     view.titleFromStop = fromStop;
     PostNotesWaitingLocked(view);
@@ -114,6 +117,12 @@ void ReceiveEvent(const json& message)
         }
         if (ours)
             engine.client.Post("Target.closeTarget", {{"targetId", event.target}}, std::string());
+        return;
+    }
+    case CdpEvent::kPageInfo: {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        if (View* view = FindViewByTargetLocked(event.target))
+            view->chromiumTitle = TitleWithinLimit(event.text);
         return;
     }
     default:
@@ -140,8 +149,11 @@ void ReceiveEvent(const json& message)
         if (!event.target.empty() && event.target != view->target)
             break;
         PostAddressLocked(*view, event.text);
-        if (event.target.empty())
+        if (event.target.empty()) {
+            // A new document: it has reported no title yet.
+            view->documentReported = false;
             SlowDownLocked(*view, false);
+        }
         // A move within the document the user asked for shows no new one.
         if (!event.target.empty() && view->loadAsked) {
             view->loadAsked = false;

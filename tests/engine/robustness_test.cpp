@@ -576,6 +576,7 @@ TEST_F(EngineUnderAttack, EveryLoadReportsItsTitleAndAnErrorPageTheAddressAsked)
         << "address: " << engine.getURL(view);
     ASSERT_FALSE(AddressesOf(view).empty());
     EXPECT_EQ(AddressesOf(view).back(), unreachable);
+    std::printf("the error page's title: %s\n", TitlesOf(view).back().c_str());
 }
 
 // Everything Chromium writes goes into the run's own folder: its home,
