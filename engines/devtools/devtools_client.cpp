@@ -224,6 +224,11 @@ void DevToolsClient::EndThread(HANDLE& thread, HANDLE done)
 
 void DevToolsClient::Stop()
 {
+    // Nothing more is queued from here, by any thread.
+    {
+        std::lock_guard<std::mutex> hold(queueLock_);
+        opened_ = false;
+    }
     // Whatever ends now ends because we asked: nobody is told of a loss.
     lostTold_ = true;
     // Ends the reader's read and any write in flight at once.
@@ -232,16 +237,15 @@ void DevToolsClient::Stop()
     EndThread(reader_, readerDone_);
     EndThread(writer_, writerDone_);
     MarkLost(false);
-    opened_ = false;
     // Chromium reads the end of its commands first and ends by itself.
     for (HANDLE* end : {&toChromium_, &fromChromium_}) {
         if (*end != INVALID_HANDLE_VALUE)
             CloseHandle(*end);
         *end = INVALID_HANDLE_VALUE;
     }
+    std::lock_guard<std::mutex> hold(queueLock_);
     for (HANDLE* event : {&writeDone_, &stop_, &queued_, &readerDone_, &writerDone_, &park_})
         CloseEvent(*event);
-    std::lock_guard<std::mutex> hold(queueLock_);
     outgoing_.clear();
     outgoingBytes_ = 0;
 }
