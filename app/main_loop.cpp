@@ -1,10 +1,11 @@
 #include "app/main_loop.h"
 
-#include "app/trace.h"
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
+#include "ui/creation_failure.h"
 #include "ui/main_window.h"
+#include "ui/support/trace.h"
 
 #include <commctrl.h>
 #include <clocale>
@@ -25,6 +26,14 @@ void InitialiseCommonControls()
 }
 
 }  // namespace
+
+std::string MainWindowFailureLine(const CreationFailure& failure)
+{
+    std::string line = "CreateMainWindow-->the main window could not be created";
+    if (!failure.step.empty())
+        line += ": " + failure.step + ", error " + std::to_string(failure.error);
+    return line;
+}
 
 int RunPelitravion()
 {
@@ -47,7 +56,7 @@ void ProcessLoopMessage(const MSG& message)
             clsWKE.CloseTab(index);
     }
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
 }
 
 void MainLoop()
@@ -58,13 +67,17 @@ void MainLoop()
     // nothing while the engine is not ready.
     LoadWKE();
     if (CreateMainWindow() == nullptr) {
-        // No window could ever end the loop: end at once instead.
-        Trace({"CreateMainWindow-->the main window could not be created"});
+        // No window could ever end the loop: end at once instead, saying
+        // which step failed and how.
+        Trace({MainWindowFailureLine(MainWindowFailure)});
         UnloadWKE();
         return;
     }
 
+    // Taken as UTF-16 and handed on so: a character typed into a Unicode
+    // window (the address box) arrives whole, and ANSI windows get theirs
+    // converted by the system as before.
     MSG message = {};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
         ProcessLoopMessage(message);
 }

@@ -1,14 +1,15 @@
-// The process: start-up, the one message loop and the caption used where no
-// page title applies.
+// The process: start-up and the one message loop.
 #pragma once
 
+#include "ui/support/shared_windows.h"
+
 #include <windows.h>
-#include <string>
 
-extern std::string DefaultCaption;
+struct CreationFailure;
 
-// The program's own module, kept for classes, windows and resources.
-extern HINSTANCE ModuleHandle;
+// The trace line of a start whose main window could not be made, naming the
+// step that failed and the system's error code.
+std::string MainWindowFailureLine(const CreationFailure& failure);
 
 // Start-up in its order; returns the exit status once the loop has ended.
 int RunPelitravion();

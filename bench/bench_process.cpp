@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kTabControlID = 1003;
+
 struct WindowSearch {
     DWORD processId;
     WindowTest accept;
@@ -72,6 +74,14 @@ HWND FindShownMainWindow(DWORD processId, WindowTest accept)
     WindowSearch search = {processId, accept, nullptr};
     EnumWindows(ConsiderWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+bool MainWindowLaidOut(HWND window)
+{
+    HWND tabControl = GetDlgItem(window, kTabControlID);
+    RECT area = {};
+    return tabControl != nullptr && IsWindowVisible(tabControl) && GetWindowRect(tabControl, &area) &&
+           area.right > area.left && area.bottom > area.top;
 }
 
 HWND WaitForShownMainWindow(const BenchProcess& process, WindowTest accept, DWORD deadlineMs)

@@ -24,6 +24,10 @@ BenchProcess StartProgram(const std::string& program);
 typedef bool (*WindowTest)(HWND window);
 HWND FindShownMainWindow(DWORD processId, WindowTest accept);
 
+// Pelitravion's main window laid out: its tab control there, visible and
+// with a size.
+bool MainWindowLaidOut(HWND window);
+
 // Waits, polling about every millisecond, for FindShownMainWindow; 0 when
 // deadlineMs pass or the process ends first.
 HWND WaitForShownMainWindow(const BenchProcess& process, WindowTest accept, DWORD deadlineMs);

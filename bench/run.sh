@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Measures Pelitravion and prints a table: start-up against a bare Win32
-# program, the cost of many tabs on the probe engine, the program file's
-# size and imports, and the built-in engine's frame rate and click-to-paint
-# latency; then a second table of the processes and memory that open tabs
-# take on the built-in engine. Not a test: it prints figures and fails only
+# program, the cost of many tabs on the probe engine, how many of many
+# starts open no window, with each engine, the program file's size and
+# imports, and the built-in engine's frame rate and click-to-paint latency;
+# then a second table of the processes and memory that open tabs take on
+# the built-in engine. Not a test: it prints figures and fails only
 # when a measurement could not be taken.
 #
 #   bash bench/run.sh [BUILD_DIR]
 #
 # It builds what is missing and uses the build's Wine bench, starting it
 # (and stopping it again afterwards) only when it is not already up.
-# BENCH_ROUNDS (start-up rounds, 10) and BENCH_TAB_REPEATS (runs a tab
-# count, 3) change how long it takes.
+# BENCH_ROUNDS (start-up rounds, 10), BENCH_TAB_REPEATS (runs a tab count,
+# 3) and BENCH_STARTS (starts an engine, 500) change how long it takes.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${PELITRAVION_BUILD:-$top/build}}" && pwd)
 bench="$build/wine-bench"
 rounds=${BENCH_ROUNDS:-10}
 tab_repeats=${BENCH_TAB_REPEATS:-3}
+start_count=${BENCH_STARTS:-500}
 tab_counts="50 400"
 memory_tabs="1 5 10"
 
@@ -62,6 +64,16 @@ echo "tabs: N = $tab_counts, $tab_repeats runs each" >&2
 tabs=$(wine_run "$build/bin/bench/tabs_timer.exe" "$program" "$tab_repeats" $tab_counts 2>&1 | tr -d '\r')
 echo "$tabs" | grep -v '^result' | sed 's/^/  /' >&2
 tab_cost() { echo "$tabs" | awk -v n="$1" -v col="$2" '$1 == "result" && $2 == n { print $col }'; }
+
+declare -A failed_starts
+for engine in probe built-in; do
+    library="$build/bin/probes/probe/node.dll"
+    [ "$engine" = built-in ] && library="$build/bin/node.dll"
+    echo "starts, $engine engine: $start_count, ${BENCH_START_PARALLEL:-8} at a time, in fresh prefixes" >&2
+    "$top/bench/count_starts.sh" "$build" "$library" "$start_count" "$work/starts-$engine" > "$work/starts-$engine.txt"
+    grep -v '^result' "$work/starts-$engine.txt" | sed 's/^/  /' >&2
+    failed_starts[$engine]=$(awk '$1 == "result" { print $2 " of " $3 }' "$work/starts-$engine.txt")
+done
 
 size=$(stat -c %s "$build/bin/Pelitravion.exe")
 imports=$(i686-w64-mingw32-objdump -p "$build/bin/Pelitravion.exe" | awk '/DLL Name:/ { print $3 }')
@@ -116,6 +128,10 @@ if [ -n "${per_tab[50]:-}" ] && [ -n "${per_tab[400]:-}" ]; then
     tab_ratio=$(calc "${per_tab[400]} / ${per_tab[50]}" 2)
     row "tabs, cost a tab at 400 / at 50" "$tab_ratio" "<= 3" "$(meets "$tab_ratio <= 3")"
 fi
+for engine in probe built-in; do
+    failed=${failed_starts[$engine]:-}
+    row "failed starts, $engine engine" "${failed:-not measured}" "0" "$([ -n "$failed" ] && meets "${failed%% *} == 0")"
+done
 row "program file size (KiB)" "$(calc "$size / 1024" 1)" "<= 160" "$(meets "$size <= 160 * 1024")"
 row "imported DLLs" "$(echo $imports | wc -w)" "system" "$([ -z "$foreign" ] && echo yes || echo NO)"
 for dll in $imports; do row "  $dll" "" "" ""; done
@@ -123,6 +139,11 @@ for dll in $imports; do row "  $dll" "" "" ""; done
 row "built-in engine: frames a second" "${fps:-not measured}" "" ""
 row "built-in engine: click to paint, mean (ms)" "${click_mean:-not measured}" "" ""
 row "built-in engine: click to paint, worst (ms)" "${click_worst:-not measured}" "" ""
+
+echo
+for engine in probe built-in; do
+    echo "failed starts: ${failed_starts[$engine]:-not measured} ($engine engine)"
+done
 
 echo
 echo "Processes and memory of open tabs on the built-in engine: Chromium's"
@@ -137,4 +158,5 @@ else
     echo "not measured"
 fi
 
-[ -n "$startup_program" ] && [ -n "${per_tab[400]:-}" ] && [ -n "$fps" ] && [ -n "$memory_table" ]
+[ -n "$startup_program" ] && [ -n "${per_tab[400]:-}" ] && [ -n "$fps" ] && [ -n "$memory_table" ] &&
+    [ -n "${failed_starts[probe]:-}" ] && [ -n "${failed_starts[built-in]:-}" ]

@@ -14,17 +14,8 @@
 
 namespace {
 
-constexpr int kTabControlID = 1003;
 constexpr DWORD kShowDeadlineMs = 30000;
 constexpr DWORD kExitDeadlineMs = 15000;
-
-bool TabControlLaidOut(HWND window)
-{
-    HWND tabControl = GetDlgItem(window, kTabControlID);
-    RECT area = {};
-    return tabControl != nullptr && IsWindowVisible(tabControl) && GetWindowRect(tabControl, &area) &&
-           area.right > area.left && area.bottom > area.top;
-}
 
 struct Contender {
     const char* name;
@@ -58,7 +49,7 @@ int main(int argc, char** argv)
     }
     const int rounds = std::atoi(argv[1]);
     std::vector<Contender> contenders = {
-        {"Pelitravion", argv[2], TabControlLaidOut, {}},
+        {"Pelitravion", argv[2], MainWindowLaidOut, {}},
         {"bare", argv[3], nullptr, {}},
     };
     if (argc == 5)

@@ -14,6 +14,23 @@ using CharacterEncoder = bool (*)(const wchar_t* units, int count, std::string& 
 // as one and a lone surrogate too, becomes one "?".
 std::string WideToLocalByCharacter(const std::wstring& wide, CharacterEncoder encode, void* context);
 
+// For an address: every character the code page holds keeps its own bytes;
+// every other one is written as its UTF-8 bytes percent-encoded ("%E0%B8%81"),
+// which every code page holds and the engine reads back as the character.
+// A lone surrogate stands for U+FFFD.
+std::string WideToLocalAddress(const std::wstring& wide, CharacterEncoder encode, void* context);
+
+// How many bytes the character starting with this byte takes in a code
+// page (1 at least).
+using CharacterLength = std::size_t (*)(unsigned char firstByte, void* context);
+
+// The longest start of text, at most limit bytes, that ends at a character
+// boundary: no character is cut in half.
+std::string CutAtCharacter(const std::string& text, std::size_t limit, CharacterLength length, void* context);
+
+// The length of a UTF-8 character from its first byte.
+std::size_t Utf8CharacterLength(unsigned char firstByte, void*);
+
 constexpr unsigned kNoBreakSpace = 0x00A0;
 constexpr unsigned kUtf8CodePage = 65001;
 

@@ -1,6 +1,6 @@
 #include "engine/wke_binding.h"
 
-#include "app/trace.h"
+#include "ui/support/trace.h"
 
 #include <string>
 #include <cstring>

@@ -75,6 +75,43 @@ std::string Utf8ToLocal(const char* utf8)
     return WideToLocalByCharacter(wide, EncodeCharacter, &codePage);
 }
 
+std::string AddressToLocal(const std::wstring& typed)
+{
+    UINT codePage = LocalCodePage();
+    return WideToLocalAddress(typed, EncodeCharacter, &codePage);
+}
+
+std::wstring LocalBytesAsTheSystemReadsThem(const std::string& bytes)
+{
+    if (bytes.empty())
+        return std::wstring();
+    const int length = static_cast<int>(bytes.size());
+    int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+    if (units <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, &wide[0], units);
+    return wide;
+}
+
+namespace {
+
+std::size_t LocalCharacterLength(unsigned char firstByte, void* context)
+{
+    const UINT codePage = *static_cast<const UINT*>(context);
+    return IsDBCSLeadByteEx(codePage, firstByte) ? 2 : 1;
+}
+
+}  // namespace
+
+std::string CutLocalText(const std::string& text, std::size_t limit)
+{
+    UINT codePage = LocalCodePage();
+    if (codePage == CP_UTF8)
+        return CutAtCharacter(text, limit, Utf8CharacterLength, nullptr);
+    return CutAtCharacter(text, limit, LocalCharacterLength, &codePage);
+}
+
 std::string LocalToUtf8(const std::string& local)
 {
     if (local.empty())

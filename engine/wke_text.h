@@ -27,3 +27,15 @@ std::string Utf8ToLocal(const char* utf8);
 // The other way, for addresses handed to the engine: local code-page bytes
 // to UTF-8.
 std::string LocalToUtf8(const std::string& local);
+
+// An address as the user typed or pasted it (UTF-16) in the local code
+// page; a character the code page lacks is percent-encoded in UTF-8, never
+// turned into "?", which would make another address of it.
+std::string AddressToLocal(const std::wstring& typed);
+
+// Bytes read as the system's ANSI functions read them (its code page), for
+// telling whether a window's text survived the trip through bytes.
+std::wstring LocalBytesAsTheSystemReadsThem(const std::string& bytes);
+
+// A local text cut to at most limit bytes, never inside a character.
+std::string CutLocalText(const std::string& text, std::size_t limit);

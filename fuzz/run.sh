@@ -2,9 +2,15 @@
 # Builds the fuzz targets natively with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for a while, then prints a line
 # of figures a target. Fails when a target does not build or finds a crash;
-# the input that caused it is kept in OUT/crashes/.
+# the input that caused it is kept in OUT/crashes/<target>-*.
 #
 #   bash fuzz/run.sh [SECONDS_EACH [OUT]]     defaults: 10, build/fuzz
+#
+# Before a target is fuzzed, what earlier runs left is replayed on it: every
+# input kept in OUT/crashes/ for it, then every input of its corpus. A kept
+# crash that still fails fails the run, and the target is not fuzzed, until
+# the fault is mended; one that passes has been mended and joins the
+# target's corpus, so that every later run still tries it.
 #
 # The committed seeds in fuzz/corpus/<target>/ are only read; what a run
 # finds is kept in OUT/corpus/<target>/ and picked up by the next run.
@@ -21,7 +27,7 @@ command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (tools/install-deps
 # "shim:" are Windows sources built against fuzz/shim/windows.h.
 targets=(
     "captions: tabs/captions.cpp"
-    "trace: shim: app/trace.cpp"
+    "trace: shim: ui/support/trace.cpp"
     "font_spec: shim: ui/support/font_spec.cpp"
     "local_text: engine/local_text.cpp"
     "pipe_messages: engines/devtools/pipe_messages.cpp"
@@ -72,7 +78,28 @@ for index in "${!names[@]}"; do
 done
 [ $failed = 0 ] || exit 1
 
-mkdir -p "$out/crashes"
+# Runs the inputs kept in OUT/crashes/ for target $1 once each. Prints what
+# still fails and returns 1 then; the inputs that pass join the corpus.
+replay_crashes() {
+    local name=$1 binary="$out/$1_fuzz" kept log="$out/$1.replay.log" status=0
+    for kept in "$out/crashes/$name"-*; do
+        [ -f "$kept" ] || continue
+        # Whatever this replay would save goes to a scratch folder: the
+        # input is kept already.
+        if "$binary" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$out/replay/" "$kept" >"$log" 2>&1; then
+            echo "fuzz: $name: the kept input $kept passes now; it joins $out/corpus/$name/"
+            mv "$kept" "$out/corpus/$name/"
+        else
+            echo "fuzz: $name: the kept input $kept still fails:" \
+                "$(grep -m1 -E 'ERROR|invariant broken|runtime error' "$log")" >&2
+            tail -40 "$log" >&2
+            status=1
+        fi
+    done
+    return $status
+}
+
+mkdir -p "$out/crashes" "$out/replay"
 printf '%-16s %8s %12s %8s %8s %8s  %s\n' target runs execs/s cov ft corpus result
 for name in "${names[@]}"; do
     corpus="$out/corpus/$name"
@@ -80,8 +107,16 @@ for name in "${names[@]}"; do
     log="$out/$name.log"
     seeds=()
     [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
-    "$out/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$out/crashes/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1
+    if ! replay_crashes "$name"; then
+        printf '%-16s %8s %12s %8s %8s %8s  %s\n' "$name" - - - - - "FAILED: a kept crash still fails"
+        failed=1
+        continue
+    fi
+    # The corpus once through with no mutation (-runs=0), then the fuzzing.
+    "$out/${name}_fuzz" -runs=0 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$out/crashes/$name-" \
+        "$corpus" "${seeds[@]}" >"$log" 2>&1 &&
+        "$out/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+            -artifact_prefix="$out/crashes/$name-" "$corpus" "${seeds[@]}" >>"$log" 2>&1
     status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+const char kCaptionPadding[] = "     ";
+
 namespace {
 
 double ByteWidth(unsigned char byte) { return byte < 0x80 ? 1.0 : 0.5; }
@@ -54,6 +56,6 @@ std::string MidByWidth(const std::string& text, std::int32_t first, std::int32_t
 std::string TabCaptionForTitle(const std::string& title)
 {
     if (TextWidth(title) > kCaptionWidth)
-        return MidByWidth(title, 1, kCaptionWidth) + ".." + std::string(5, ' ');
+        return MidByWidth(title, 1, kCaptionWidth) + ".." + kCaptionPadding;
     return title;
 }

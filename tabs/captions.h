@@ -16,4 +16,7 @@ std::string MidByWidth(const std::string& text, std::int32_t first, std::int32_t
 // A title wider than kCaptionWidth is cut to it and marked with ".." and
 // five spaces; a shorter one is the caption as it is.
 constexpr std::int32_t kCaptionWidth = 8;
+// Five spaces: after the caption a tab opens with, and after a cut title's
+// "..", room for the tab's "X".
+extern const char kCaptionPadding[];
 std::string TabCaptionForTitle(const std::string& title);

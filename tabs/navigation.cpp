@@ -1,8 +1,8 @@
 #include "tabs/tab_set.h"
 
-#include "app/trace.h"
 #include "engine/wke_binding.h"
 #include "engine/wke_text.h"
+#include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
 namespace {

@@ -1,15 +1,16 @@
 #include "tabs/notifications.h"
 
-#include "app/main_loop.h"
-#include "app/trace.h"
 #include "engine/wke_binding.h"
 #include "engine/wke_text.h"
 #include "tabs/captions.h"
 #include "tabs/tab_set.h"
-#include "ui/controls.h"
+#include "ui/support/shared_windows.h"
+#include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
 namespace {
+
+constexpr std::size_t kLongestTitleBytes = 64 * 1024;
 
 // The open tab holding view, or -1 for a view no tab holds, a tab being
 // closed, or lists caught between two steps of a close.
@@ -31,7 +32,9 @@ void __cdecl HandleWKETitleChange(WebView view, std::uint32_t param, EngineStrin
            TraceSigned(static_cast<std::int32_t>(title))});
     if (OpenTabOf(view) < 0)
         return;
-    std::string text = GetWKEString(title);
+    // However long a page makes its title, the tab keeps a bounded part:
+    // the window caption goes to the display server whole.
+    std::string text = CutLocalText(GetWKEString(title), kLongestTitleBytes);
     // Reading the title runs engine code, which may have closed or opened
     // tabs: the tab and the current one are looked for afterwards.
     std::int32_t index = OpenTabOf(view);
@@ -61,7 +64,9 @@ void __cdecl HandleWKEURLChange(WebView view, std::uint32_t)
         return;
     std::int32_t current = clsWKE.CurrentIndex();
     clsWKE.URLs[index] = address;
-    if (index == current)
+    // What the user is typing is theirs until they load it, leave the box
+    // or pick a tab: a page changing its address must not overwrite it.
+    if (index == current && !EditChangedByUser(AddressBoxHandle))
         SetControlText(AddressBoxHandle, address);
 }
 

@@ -1,16 +1,16 @@
 #include "tabs/tab_set.h"
 
-#include "app/trace.h"
 #include "engine/wke_binding.h"
 #include "engine/wke_text.h"
+#include "tabs/captions.h"
 #include "tabs/notifications.h"
+#include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
 #include <commctrl.h>
 
 namespace {
 
-const std::string kCaptionPadding(5, ' ');
 constexpr UINT kTabItemMask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
 constexpr int kTabItemTextCapacity = 10;
 constexpr DWORD kCloseButtonStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
@@ -119,12 +119,7 @@ void TabSet::OpenTab(const std::string& caption, const std::string& address)
     HWND viewWindow = WKEApi.wkeGetWindowHandle(view);
     Trace({"AddWKE --> Add Bind And Prepaire"});
 
-    const std::size_t count = static_cast<std::size_t>(index) + 1;
-    ViewWindows.resize(count);
-    CloseButtons.resize(count);
-    Views.resize(count);
-    Titles.resize(count);
-    URLs.resize(count);
+    GrowLists(static_cast<std::size_t>(index) + 1);
     ViewWindows[index] = viewWindow;
     CloseButtons[index] = closeButton;
     Views[index] = view;
@@ -135,7 +130,7 @@ void TabSet::OpenTab(const std::string& caption, const std::string& address)
     if (IsWindow(viewWindow)) {
         SetWindowStyle(viewWindow, kViewWindowStyle);
         SetParent(viewWindow, TabHandle);
-        MoveWindow(viewWindow, PageRect.left, PageRect.top, PageRect.width, PageRect.height, TRUE);
+        MoveWindow(viewWindow, PageRect.x, PageRect.y, PageRect.width, PageRect.height, TRUE);
     }
     WKEApi.wkeShowWindow(view, 1);
     Trace({"TabChildCount:", TraceSigned(TabCount)});

@@ -1,19 +1,13 @@
 #include "tabs/tab_set.h"
 
-#include "app/main_loop.h"
-#include "app/trace.h"
 #include "engine/wke_binding.h"
-#include "ui/controls.h"
+#include "ui/support/shared_windows.h"
+#include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
 #include <commctrl.h>
 
 namespace {
-
-std::uint32_t HandleNumber(HWND window)
-{
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
-}
 
 void MinimiseAndDestroy(HWND window)
 {
@@ -21,9 +15,9 @@ void MinimiseAndDestroy(HWND window)
     DestroyWindow(window);
 }
 
-void ShowOnPage(HWND viewWindow, const PageRectangle& page)
+void ShowOnPage(HWND viewWindow, const Placement& page)
 {
-    MoveWindow(viewWindow, page.left, page.top, page.width, page.height, TRUE);
+    MoveWindow(viewWindow, page.x, page.y, page.width, page.height, TRUE);
     ShowWindow(viewWindow, SW_SHOW);
 }
 
@@ -39,12 +33,12 @@ void TabSet::ChangeChildWindow()
     Trace({"ChangeChildWindow-->" + std::to_string(current)});
     MeasurePage();
     for (std::int32_t index = 0; index < TabCount; ++index) {
-        Trace({"ChangeChildWindow-->hidden", TraceSigned(index), TraceUnsigned(HandleNumber(ViewWindows[index]))});
+        Trace({"ChangeChildWindow-->hidden", TraceSigned(index), TraceHandle(ViewWindows[index])});
         if (ViewWindows[index] != nullptr)
             ShowWindow(ViewWindows[index], SW_HIDE);
     }
     if (ViewWindows[current] != nullptr) {
-        Trace({"ChangeChildWindow-->Resize Crr TabPage", TraceUnsigned(HandleNumber(ViewWindows[current]))});
+        Trace({"ChangeChildWindow-->Resize Crr TabPage", TraceHandle(ViewWindows[current])});
         ShowOnPage(ViewWindows[current], PageRect);
     }
     // Selecting a tab may have scrolled the tab row; the buttons go with
@@ -107,11 +101,7 @@ void TabSet::CloseTab(std::int32_t index)
     Views[index] = 0;
     ViewWindows[index] = nullptr;
 
-    RemoveAt(ViewWindows, index);
-    RemoveAt(CloseButtons, index);
-    RemoveAt(Views, index);
-    RemoveAt(Titles, index);
-    RemoveAt(URLs, index);
+    RemoveFromLists(index);
     // The items after the closed one moved left, and a row that fits again
     // scrolls back to its start: every button follows its item.
     PlaceCloseButtonsFrom(TabHandle, 0, CloseButtons);
@@ -146,9 +136,5 @@ void TabSet::Dispose()
         SendMessageA(TabHandle, TCM_DELETEITEM, index, 0);
     }
     TabCount = 0;
-    Titles.assign(1, std::string());
-    URLs.assign(1, std::string());
-    Views.assign(1, 0);
-    ViewWindows.assign(1, nullptr);
-    CloseButtons.assign(CloseButtons.size(), nullptr);
+    ResetLists();
 }

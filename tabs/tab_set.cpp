@@ -11,32 +11,6 @@ std::vector<HWND> CloseButtons;
 
 const char kLoadingCaption[] = "\xD5\xFD\xD4\xDA\xBC\xD3\xD4\xD8...";
 
-namespace {
-
-constexpr int kPageLeftInset = 2;
-constexpr int kPageTopInset = 30;
-constexpr int kPageRightInset = 4;
-constexpr int kPageBottomInset = 3;
-constexpr int kCloseButtonFromRight = 25;
-constexpr int kCloseButtonFromTop = 2;
-
-}  // namespace
-
-PageRectangle PageRectFromClient(const RECT& client)
-{
-    PageRectangle page;
-    page.left = client.left + kPageLeftInset;
-    page.top = client.top + kPageTopInset;
-    page.width = client.right - page.left - kPageRightInset;
-    page.height = client.bottom - page.top - kPageBottomInset;
-    return page;
-}
-
-POINT CloseButtonOrigin(const RECT& item)
-{
-    return POINT{item.right - kCloseButtonFromRight, item.top + kCloseButtonFromTop};
-}
-
 std::int32_t FindCloseButton(const std::vector<HWND>& closeButtons, std::int32_t tabCount, HWND target)
 {
     if (tabCount <= 0 || target == nullptr)
@@ -82,6 +56,33 @@ bool TabSet::ListsAgreeWithTabCount() const
 bool TabSet::HoldsTab(std::int32_t index) const
 {
     return index >= 0 && index < TabCount && ListsAgreeWithTabCount();
+}
+
+void TabSet::GrowLists(std::size_t count)
+{
+    ViewWindows.resize(count);
+    CloseButtons.resize(count);
+    Views.resize(count);
+    Titles.resize(count);
+    URLs.resize(count);
+}
+
+void TabSet::RemoveFromLists(std::int32_t index)
+{
+    RemoveAt(ViewWindows, index);
+    RemoveAt(CloseButtons, index);
+    RemoveAt(Views, index);
+    RemoveAt(Titles, index);
+    RemoveAt(URLs, index);
+}
+
+void TabSet::ResetLists()
+{
+    Titles.assign(1, std::string());
+    URLs.assign(1, std::string());
+    Views.assign(1, 0);
+    ViewWindows.assign(1, nullptr);
+    CloseButtons.assign(CloseButtons.size(), nullptr);
 }
 
 void TabSet::MeasurePage()

@@ -4,24 +4,17 @@
 #pragma once
 
 #include "engine/wke_api.h"
+#include "ui/support/layout.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The page area inside the tab control, in its client coordinates; the
-// last two members are a width and a height.
-struct PageRectangle {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t width;
-    std::int32_t height;
-};
-
 class TabSet {
 public:
     HWND TabHandle = nullptr;
-    PageRectangle PageRect = {};
+    // The page area inside the tab control, in its client coordinates.
+    Placement PageRect = {};
     std::vector<std::string> Titles;
     std::vector<std::string> URLs;
     std::vector<WebView> Views;
@@ -79,6 +72,13 @@ private:
     };
 
     void MeasurePage();
+    // The five lists grow and shrink together, in this order: ViewWindows,
+    // CloseButtons, Views, Titles, URLs.
+    void GrowLists(std::size_t count);
+    void RemoveFromLists(std::int32_t index);
+    // After Dispose: Titles, URLs, Views and ViewWindows one empty element
+    // each, in this order, and every close-button slot empty.
+    void ResetLists();
     void OpenTab(const std::string& caption, const std::string& address);
     void OpenDeferredWindows();
     // Selects item index and tells the main window as the tab control does
@@ -99,13 +99,6 @@ extern std::vector<HWND> CloseButtons;
 
 // The caption of a tab that opens loading an address: 正在加载... in GBK.
 extern const char kLoadingCaption[];
-
-// The page area of a tab control with the given client rectangle.
-PageRectangle PageRectFromClient(const RECT& client);
-
-// The top-left corner of a tab's close button for its item rectangle.
-POINT CloseButtonOrigin(const RECT& item);
-constexpr int kCloseButtonSize = 20;
 
 // Removes element index, moving the later ones down; out of range does
 // nothing.

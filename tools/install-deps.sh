@@ -9,9 +9,11 @@ packages=(
     googletest
     wine wine32:i386
     xvfb xauth xdotool x11-utils x11-apps imagemagick
+    x11vnc novnc websockify python3 python3-cryptography
     icoutils fonts-wine
     fonts-wqy-microhei
     chromium nlohmann-json3-dev libstb-dev
+    locales
     clang libclang-rt-14-dev
 )
 

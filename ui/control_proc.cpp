@@ -17,10 +17,14 @@ LRESULT OnControlDestroy(HWND window, ControlData* record, WPARAM wParam, LPARAM
     if (record->FontHandle != nullptr)
         DeleteObject(record->FontHandle);
     WNDPROC oldProcedure = record->OldWndProc;
+    const bool unicode = IsWindowUnicode(window) != FALSE;
     FreeControlData(record);
     RemovePropA(window, kControlDataProperty);
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProcedure));
-    CallWindowProcA(oldProcedure, window, WM_DESTROY, wParam, lParam);
+    ReplaceWindowProcedure(window, oldProcedure, unicode);
+    if (unicode)
+        CallWindowProcW(oldProcedure, window, WM_DESTROY, wParam, lParam);
+    else
+        CallWindowProcA(oldProcedure, window, WM_DESTROY, wParam, lParam);
     return 0;
 }
 
@@ -46,27 +50,46 @@ void OnControlSetFocus(HWND window, const ControlData* record)
         formRecord->FocusControl = window;
 }
 
+// The control's own procedure, in the control's own character set: an edit
+// control is subclassed as a Unicode window, so its messages go on in
+// UTF-16 and no character is lost on the way.
+LRESULT PassOn(HWND window, const ControlData* record, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool unicode = IsWindowUnicode(window) != FALSE;
+    if (record == nullptr)
+        return unicode ? DefWindowProcW(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+    if (unicode)
+        return CallWindowProcW(record->OldWndProc, window, message, wParam, lParam);
+    return CallWindowProcA(record->OldWndProc, window, message, wParam, lParam);
+}
+
+// What the address box and the tab control hand to their handlers; a
+// nonzero result would be the message's answer.
+std::int32_t OnControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int id = GetDlgCtrlID(window);
+    HWND parent = GetParent(window);
+    if (id == ID_TABCONTROL1)
+        return FRMBROWSER_TABCONTROL1_CUSTOM(parent, window, message, wParam, lParam);
+    if (id != ID_ADDRESS)
+        return 0;
+    switch (message) {
+    case WM_KEYUP:     return FRMBROWSER_ADDRESSBOX_WM_KEYUP(parent, window, wParam, lParam);
+    case WM_KILLFOCUS: return FRMBROWSER_ADDRESSBOX_WM_KILLFOCUS(parent, window);
+    }
+    return 0;
+}
+
 }  // namespace
 
 LRESULT CALLBACK FRMBROWSER_CONTROLPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     ControlData* record = GetControlData(window);
-    if (message == WM_DESTROY)
-        return OnControlDestroy(window, record, wParam, lParam);
-    if (message == WM_SETFOCUS)
-        OnControlSetFocus(window, record);
-
-    int id = GetDlgCtrlID(window);
-    HWND parent = GetParent(window);
-    if (message == WM_KEYUP && id == ID_ADDRESS) {
-        if (std::int32_t result = FRMBROWSER_ADDRESSBOX_WM_KEYUP(parent, window, wParam, lParam))
-            return result;
+    switch (message) {
+    case WM_DESTROY:  return OnControlDestroy(window, record, wParam, lParam);
+    case WM_SETFOCUS: OnControlSetFocus(window, record); break;
     }
-    if (id == ID_TABCONTROL1) {
-        if (std::int32_t result = FRMBROWSER_TABCONTROL1_CUSTOM(parent, window, message, wParam, lParam))
-            return result;
-    }
-    if (record == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-    return CallWindowProcA(record->OldWndProc, window, message, wParam, lParam);
+    if (std::int32_t result = OnControlMessage(window, message, wParam, lParam))
+        return result;
+    return PassOn(window, record, message, wParam, lParam);
 }

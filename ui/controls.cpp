@@ -1,6 +1,8 @@
 #include "ui/controls.h"
 
 #include "ui/control_ids.h"
+#include "ui/control_proc.h"
+#include "ui/creation_failure.h"
 #include "ui/support/control_data.h"
 #include "ui/support/scaling.h"
 
@@ -19,13 +21,13 @@ HWND TabControlHandle = nullptr;
 const char kControlFontSpec[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA,9,0";
 
 const ControlDesign kControlDesigns[kDesignedControlCount] = {
-    {"Button", "Command1", &ID_COMMAND1, WS_CHILD | WS_TABSTOP | BS_NOTIFY | BS_CENTER | BS_VCENTER, 0,
+    {"Command1", "Button", "Command1", &ID_COMMAND1, WS_CHILD | WS_TABSTOP | BS_NOTIFY | BS_CENTER | BS_VCENTER, 0,
      557, 58, 113, 108},
-    {"Edit", "", &ID_ADDRESS, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+    {"AddressBox", "Edit", "", &ID_ADDRESS, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
      6, 6, 705, 32},
-    {"Button", "GO", &ID_GO, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_NOTIFY | BS_CENTER | BS_VCENTER, 0,
+    {"GoButton", "Button", "GO", &ID_GO, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_NOTIFY | BS_CENTER | BS_VCENTER, 0,
      717, 6, 36, 32},
-    {"SysTabControl32", "", &ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_RAGGEDRIGHT, 0,
+    {"TabControl1", "SysTabControl32", "", &ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_RAGGEDRIGHT, 0,
      13, 45, 527, 359},
 };
 
@@ -59,23 +61,38 @@ const ToolbarButtonDesign kToolbarButtons[] = {
 };
 constexpr int kToolbarButtonCount = sizeof kToolbarButtons / sizeof kToolbarButtons[0];
 
+const char kImageListStep[] = "a toolbar image (image list)";
+
 HIMAGELIST CreateToolbarImageList()
 {
     HIMAGELIST list = ImageList_Create(kToolbarImageSize, kToolbarImageSize, ILC_COLOR32 | ILC_MASK,
                                        kImageListInitial, kImageListGrowth);
+    if (list == nullptr) {
+        NoteCreationFailure(kImageListStep, GetLastError());
+        return nullptr;
+    }
     ImageList_SetBkColor(list, CLR_NONE);
     return list;
 }
 
-// Adds the icon to the list; its index there is the button's image. A
-// missing icon gives -1.
-int AddButtonIcon(HINSTANCE instance, const char* iconName, HIMAGELIST list)
+// Adds the icon to the list; its index there is the button's image. An
+// icon the program file lacks gives -1; one it holds that still cannot be
+// loaded or added is a failure (false).
+bool AddButtonIcon(HINSTANCE instance, const char* iconName, HIMAGELIST list, int* index)
 {
+    const bool present = FindResourceA(instance, iconName, RT_GROUP_ICON) != nullptr;
     HICON icon = static_cast<HICON>(LoadImageA(instance, iconName, IMAGE_ICON, kToolbarImageSize, kToolbarImageSize, 0));
-    int index = ImageList_ReplaceIcon(list, -1, icon);
+    DWORD error = icon == nullptr ? GetLastError() : ERROR_SUCCESS;
+    *index = ImageList_ReplaceIcon(list, -1, icon);
+    if (icon != nullptr && *index < 0)
+        error = GetLastError();
     if (icon != nullptr)
         DestroyIcon(icon);
-    return index;
+    if (present && *index < 0) {
+        NoteCreationFailure(std::string("a toolbar image (") + iconName + ")", error);
+        return false;
+    }
+    return true;
 }
 
 // The disabled and hot lists hold the same icons in the same order as the
@@ -85,16 +102,28 @@ int AddButtonIcon(HINSTANCE instance, const char* iconName, HIMAGELIST list)
 HIMAGELIST CopyToolbarImageList(HIMAGELIST normal)
 {
     HIMAGELIST copy = ImageList_Duplicate(normal);
+    if (copy == nullptr) {
+        NoteCreationFailure(kImageListStep, GetLastError());
+        return nullptr;
+    }
     ImageList_SetBkColor(copy, CLR_NONE);
     return copy;
 }
 
+// The toolbar with its buttons and images; 0 when it, or an image it
+// should show, could not be made.
 HWND CreateToolbar(HWND mainWindow, HINSTANCE instance)
 {
     HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", kToolbarStyle, 0, 0, 0, 0, mainWindow,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_TOOLBAR)), instance, nullptr);
+    if (toolbar == nullptr) {
+        NoteCreationFailure("a control (toolbar)", GetLastError());
+        return nullptr;
+    }
 
     HIMAGELIST normalList = CreateToolbarImageList();
+    if (normalList == nullptr)
+        return nullptr;
     std::vector<TBBUTTON> buttons(kToolbarButtonCount);
     int captionIndex = 0;
     for (int i = 0; i < kToolbarButtonCount; ++i) {
@@ -108,11 +137,21 @@ HWND CreateToolbar(HWND mainWindow, HINSTANCE instance)
             continue;
         }
         button.idCommand = *design.command;
-        button.iBitmap = AddButtonIcon(instance, design.icon, normalList);
+        if (!AddButtonIcon(instance, design.icon, normalList, &button.iBitmap)) {
+            ImageList_Destroy(normalList);
+            return nullptr;
+        }
         button.fsStyle = BTNS_AUTOSIZE;
         button.iString = captionIndex++;
     }
     HIMAGELIST lists[3] = {normalList, CopyToolbarImageList(normalList), CopyToolbarImageList(normalList)};
+    if (lists[1] == nullptr || lists[2] == nullptr) {
+        for (HIMAGELIST list : lists) {
+            if (list != nullptr)
+                ImageList_Destroy(list);
+        }
+        return nullptr;
+    }
     std::string captions = ToolbarCaptionPool();
 
     SendMessageA(toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
@@ -134,15 +173,21 @@ int WindowHeight(HWND window)
     return bounds.bottom - bounds.top;
 }
 
+// The control with its record, subclassed, in its font; 0 when either could
+// not be made.
 HWND CreateDesignedControl(HWND mainWindow, HINSTANCE instance, const ControlDesign& design, int toolbarHeight)
 {
-    RECT place = ControlPixelRect(design, toolbarHeight);
-    HWND control = CreateWindowExA(design.extendedStyle, design.className, design.text, design.style, place.left,
-                                   place.top, place.right, place.bottom, mainWindow,
+    Placement place = ControlPixelPlacement(design, toolbarHeight);
+    HWND control = CreateWindowExA(design.extendedStyle, design.className, design.text, design.style, place.x,
+                                   place.y, place.width, place.height, mainWindow,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(*design.id)), instance, nullptr);
     const ControlColours addressColours = {COLOR_WINDOWTEXT, COLOR_WINDOW};
     bool isAddressBox = design.id == &ID_ADDRESS;
-    CreateControlData(control, kControlFontSpec, isAddressBox ? &addressColours : nullptr);
+    const ControlColours* colours = isAddressBox ? &addressColours : nullptr;
+    if (control == nullptr || CreateControlData(control, kControlFontSpec, colours) == nullptr) {
+        NoteCreationFailure(std::string("a control (") + design.name + ")", GetLastError());
+        return nullptr;
+    }
     return control;
 }
 
@@ -206,25 +251,26 @@ std::string ToolbarCaptionPool()
     return pool;
 }
 
-RECT ControlPixelRect(const ControlDesign& design, int toolbarHeight)
+Placement ControlPixelPlacement(const ControlDesign& design, int toolbarHeight)
 {
-    RECT place;
-    place.left = RoundHalfEven(DesignToPixelsX(design.x));
-    place.top = RoundHalfEven(DesignToPixelsY(static_cast<float>(toolbarHeight) + design.yBelowToolbar));
-    place.right = RoundHalfEven(DesignToPixelsX(design.width));
-    place.bottom = RoundHalfEven(DesignToPixelsY(design.height));
-    return place;
+    return ControlPlacement(design.x, design.yBelowToolbar, design.width, design.height, toolbarHeight,
+                            CurrentScaleFactors());
 }
 
-void CreateMainWindowControls(HWND mainWindow)
+bool CreateMainWindowControls(HWND mainWindow)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE));
     HWND toolbar = CreateToolbar(mainWindow, instance);
+    if (toolbar == nullptr)
+        return false;
     int toolbarHeight = WindowHeight(toolbar);
 
+    UseControlProcedure(FRMBROWSER_CONTROLPROC);
     HWND* handles[kDesignedControlCount] = {&Command1Handle, &AddressBoxHandle, &GoButtonHandle, &TabControlHandle};
     for (int i = 0; i < kDesignedControlCount; ++i) {
         *handles[i] = CreateDesignedControl(mainWindow, instance, kControlDesigns[i], toolbarHeight);
+        if (*handles[i] == nullptr)
+            return false;
         if (handles[i] == &AddressBoxHandle)
             PrepareAddressBox(AddressBoxHandle);
     }
@@ -232,4 +278,5 @@ void CreateMainWindowControls(HWND mainWindow)
     // The hidden Command1 holds the focus first, also when the window is
     // first activated.
     SetFocus(Command1Handle);
+    return true;
 }

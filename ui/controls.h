@@ -1,26 +1,23 @@
 // The controls of the main window: the toolbar, the hidden Command1, the
-// address box, the GO button and TabControl1, and the handles through which
-// the rest of the program reaches them.
+// address box, the GO button and TabControl1. Their handles, which the rest
+// of the program reads, are declared in ui/support/shared_windows.h.
 #pragma once
+
+#include "ui/support/layout.h"
+#include "ui/support/shared_windows.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
-extern HWND MainWindowHandle;
-extern HWND ToolbarHandle;
-extern std::int32_t ToolbarHeight;
-extern HWND Command1Handle;
-extern HWND AddressBoxHandle;
-extern HWND GoButtonHandle;
-extern HWND TabControlHandle;
-
 // Every control's font.
 extern const char kControlFontSpec[];   // "微软雅黑,9,0" in GBK
 
 // Builds all controls inside mainWindow; runs once, during its WM_CREATE.
-void CreateMainWindowControls(HWND mainWindow);
+// False when the toolbar, one of its images or a control could not be
+// made: the failure is noted and nothing more is built.
+bool CreateMainWindowControls(HWND mainWindow);
 
 // The six button captions, each followed by a zero byte, and one zero more.
 std::string ToolbarCaptionPool();
@@ -28,6 +25,7 @@ std::string ToolbarCaptionPool();
 // A control's place and size in design units; y is the toolbar's pixel
 // height plus yBelowToolbar, converted as a design value too.
 struct ControlDesign {
+    const char* name;        // the designer's name, as failures name it
     const char* className;
     const char* text;
     int* id;
@@ -43,6 +41,5 @@ struct ControlDesign {
 constexpr int kDesignedControlCount = 4;
 extern const ControlDesign kControlDesigns[kDesignedControlCount];
 
-// The pixel rectangle of a design (left, top, width, height in the RECT's
-// four members) under the current scale factors.
-RECT ControlPixelRect(const ControlDesign& design, int toolbarHeight);
+// Where a designed control goes under the current scale factors.
+Placement ControlPixelPlacement(const ControlDesign& design, int toolbarHeight);

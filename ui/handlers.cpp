@@ -1,24 +1,49 @@
 #include "ui/handlers.h"
 
-#include "app/trace.h"
 #include "engine/wke_binding.h"
+#include "engine/wke_text.h"
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
+#include "ui/support/layout.h"
+#include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
 #include <cstdlib>
 
 const char kNewTabCaption[] = "\xD0\xC2\xB1\xEA\xC7\xA9";
 
-MainWindowLayout LayOutMainWindow(int clientWidth, int clientHeight, int toolbarHeight, int goWidth, int goHeight)
+namespace {
+
+// The address box's text as bytes, or, when it holds characters the code
+// page lacks (typed or pasted), as the user typed it with those
+// percent-encoded: never "?", which would make another address of it.
+std::string TypedAddress(HWND addressBox)
 {
-    MainWindowLayout layout;
-    layout.addressBox = {0, toolbarHeight, clientWidth - goWidth, goHeight};
-    layout.goButton = {clientWidth - goWidth, toolbarHeight};
-    layout.tabControl = {0, toolbarHeight + goHeight, clientWidth, clientHeight - toolbarHeight - goHeight};
-    return layout;
+    const std::string bytes = GetControlText(addressBox);
+    const std::wstring typed = GetControlTextWide(addressBox);
+    if (typed == LocalBytesAsTheSystemReadsThem(bytes))
+        return bytes;
+    return AddressToLocal(typed);
 }
+
+// Hides, minimises and destroys the window; its WM_DESTROY ends the process.
+std::int32_t CloseFromToolbar(HWND window)
+{
+    ShowWindow(window, SW_HIDE);
+    CloseWindow(window);
+    DestroyWindow(window);
+    return 0;
+}
+
+std::int32_t AddTabFromToolbar()
+{
+    clsWKE.AddWKE(kNewTabCaption, "");
+    clsWKE.ChangeChildWindow();
+    return 0;
+}
+
+}  // namespace
 
 std::int32_t FRMBROWSER_WM_CREATE(HWND, void*)
 {
@@ -40,11 +65,11 @@ std::int32_t FRMBROWSER_WM_SIZE(HWND, int clientWidth, int clientHeight)
     GetControlSize(GoButtonHandle, &goWidth, &goHeight);
     MainWindowLayout layout = LayOutMainWindow(clientWidth, clientHeight, ToolbarHeight, goWidth, goHeight);
 
-    SetControlPos(AddressBoxHandle, layout.addressBox.left, layout.addressBox.top);
+    SetControlPos(AddressBoxHandle, layout.addressBox.x, layout.addressBox.y);
     SetControlPos(GoButtonHandle, layout.goButton.x, layout.goButton.y);
-    SetControlSize(AddressBoxHandle, layout.addressBox.right, layout.addressBox.bottom);
-    SetControlPos(TabControlHandle, layout.tabControl.left, layout.tabControl.top);
-    SetControlSize(TabControlHandle, layout.tabControl.right, layout.tabControl.bottom);
+    SetControlSize(AddressBoxHandle, layout.addressBox.width, layout.addressBox.height);
+    SetControlPos(TabControlHandle, layout.tabControl.x, layout.tabControl.y);
+    SetControlSize(TabControlHandle, layout.tabControl.width, layout.tabControl.height);
     if (WKEReady == 1)
         clsWKE.ResizeChildWindow();
     return 0;
@@ -52,27 +77,20 @@ std::int32_t FRMBROWSER_WM_SIZE(HWND, int clientWidth, int clientHeight)
 
 std::int32_t FRMBROWSER_WM_COMMAND(HWND window, HWND, int, int id)
 {
-    if (id == ID_TB_CLOSE) {
-        // Its WM_DESTROY ends the process.
-        ShowWindow(window, SW_HIDE);
-        CloseWindow(window);
-        DestroyWindow(window);
-        return 0;
-    }
+    if (id == ID_TB_CLOSE)
+        return CloseFromToolbar(window);
     if (WKEReady == 0)
         return 0;
-    if (id == ID_TB_ADD) {
-        clsWKE.AddWKE(kNewTabCaption, "");
-        clsWKE.ChangeChildWindow();
-    } else if (id == ID_TB_BACK) {
+    if (id == ID_TB_ADD)
+        return AddTabFromToolbar();
+    if (id == ID_TB_BACK)
         clsWKE.GoBack();
-    } else if (id == ID_TB_FORWARD) {
+    else if (id == ID_TB_FORWARD)
         clsWKE.GoForward();
-    } else if (id == ID_TB_STOP) {
+    else if (id == ID_TB_STOP)
         clsWKE.Stop();
-    } else if (id == ID_TB_REFRESH) {
+    else if (id == ID_TB_REFRESH)
         clsWKE.Reload();
-    }
     return 0;
 }
 
@@ -100,7 +118,9 @@ std::int32_t FRMBROWSER_GOBUTTON_BN_CLICKED()
 {
     if (WKEReady == 0)
         return 0;
-    std::string address = GetControlText(AddressBoxHandle);
+    std::string address = TypedAddress(AddressBoxHandle);
+    // Loaded: the box follows the page again.
+    ForgetUserChanges(AddressBoxHandle);
     clsWKE.LoadURL(address);
     return 0;
 }
@@ -118,6 +138,14 @@ std::int32_t FRMBROWSER_ADDRESSBOX_WM_KEYUP(HWND, HWND, WPARAM virtualKey, LPARA
 {
     if (WKEReady != 0 && virtualKey == VK_RETURN)
         FRMBROWSER_GOBUTTON_BN_CLICKED();
+    return 0;
+}
+
+// Once the user leaves the box, it follows the page's address again; what
+// they typed stays until the page next reports one.
+std::int32_t FRMBROWSER_ADDRESSBOX_WM_KILLFOCUS(HWND, HWND control)
+{
+    ForgetUserChanges(control);
     return 0;
 }
 

@@ -16,21 +16,13 @@ std::int32_t FRMBROWSER_TABCONTROL1_TCN_SELCHANGE();
 std::int32_t FRMBROWSER_GOBUTTON_BN_CLICKED();
 std::int32_t FRMBROWSER_COMMAND1_BN_CLICKED();
 std::int32_t FRMBROWSER_ADDRESSBOX_WM_KEYUP(HWND form, HWND control, WPARAM virtualKey, LPARAM lParam);
+std::int32_t FRMBROWSER_ADDRESSBOX_WM_KILLFOCUS(HWND form, HWND control);
 std::int32_t FRMBROWSER_TABCONTROL1_CUSTOM(HWND form, HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Posted to the main window by the tab control's scroll arrows; handled
 // once the tab control has moved its items.
 constexpr UINT WM_PELITRAVION_TAB_ROW_SCROLLED = WM_APP + 1;
 
-// Where the size handler puts the controls, in the main window's client
-// pixels (the RECTs hold left, top, width and height).
-struct MainWindowLayout {
-    RECT addressBox;
-    POINT goButton;
-    RECT tabControl;
-};
-
-MainWindowLayout LayOutMainWindow(int clientWidth, int clientHeight, int toolbarHeight, int goWidth, int goHeight);
 
 // The caption of a tab opened with the Add command: 新标签 in GBK.
 extern const char kNewTabCaption[];

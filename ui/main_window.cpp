@@ -1,11 +1,12 @@
 #include "ui/main_window.h"
 
-#include "app/main_loop.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
+#include "ui/creation_failure.h"
 #include "ui/handlers.h"
 #include "tabs/tab_set.h"
 #include "ui/support/control_data.h"
+#include "ui/support/layout.h"
 #include "ui/support/scaling.h"
 
 #include <commctrl.h>
@@ -14,8 +15,6 @@ const char kMainWindowClass[] = "FORM_PELITRAVION_FRMBROWSER_CLASS";
 
 namespace {
 
-constexpr float kDesignWidth = 776.0f;
-constexpr float kDesignHeight = 516.0f;
 constexpr DWORD kMainWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
 constexpr DWORD kMainWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
 constexpr int kClassNameCapacity = 260;
@@ -26,24 +25,57 @@ HICON LoadFormIcon(HINSTANCE instance, int size)
     return static_cast<HICON>(LoadImageA(instance, "IMAGE_FORM_WEB_128", IMAGE_ICON, size, size, LR_SHARED));
 }
 
-void RegisterMainWindowClass(const char* className)
+// True when the class is there to create the window with: registered
+// earlier, or now.
+bool RegisterMainWindowClass(const char* className)
 {
     WNDCLASSEXA existing = {};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExA(ModuleHandle, className, &existing))
-        return;
+        return true;
     WNDCLASSEXA windowClass = MainWindowClass(ModuleHandle);
-    RegisterClassExA(&windowClass);
+    if (RegisterClassExA(&windowClass) != 0)
+        return true;
+    NoteCreationFailure("class registration", GetLastError());
+    return false;
+}
+
+// One attempt: the class when it is missing, then the window, hidden, at
+// its design size centred on the screen. 0 when any step failed; the
+// window is then gone again.
+HWND TryCreateMainWindow(const char* className)
+{
+    if (!RegisterMainWindowClass(className))
+        return nullptr;
+    SIZE size = MainWindowPixelSize(CurrentScaleFactors());
+    POINT origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
+    HWND window = CreateWindowExA(kMainWindowExStyle, className, "Pelitravion", kMainWindowStyle, origin.x,
+                                  origin.y, size.cx, size.cy, nullptr, nullptr, ModuleHandle, nullptr);
+    DWORD error = GetLastError();
+    if (IsWindow(window))
+        return window;
+    // A step inside WM_CREATE that failed has named itself already.
+    NoteCreationFailure("CreateWindowExA", error);
+    return nullptr;
 }
 
 // The window's record comes first: the controls' focus memory and the show
 // step rely on it.
 LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam)
 {
-    if (AttachNewControlData(window) == nullptr)
+    if (AttachNewControlData(window) == nullptr) {
+        NoteCreationFailure("the window's record", GetLastError());
         return -1;
+    }
     MainWindowHandle = window;
-    CreateMainWindowControls(window);
+    if (!CreateMainWindowControls(window)) {
+        // A window without all of its controls is of no use: its creation
+        // fails, and it goes without the record that would make its
+        // WM_DESTROY end the process.
+        DetachControlData(window);
+        MainWindowHandle = nullptr;
+        return -1;
+    }
     const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
     FRMBROWSER_WM_CREATE(window, creation ? creation->lpCreateParams : nullptr);
     return DefWindowProcA(window, WM_CREATE, wParam, lParam);
@@ -103,6 +135,17 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, WM_SYSCOMMAND, wParam, lParam);
 }
 
+// Only a window that carries its record is the browser's: one whose
+// creation failed is destroyed without it, and that is no close of the
+// browser.
+LRESULT OnDestroy(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if (GetControlData(window) == nullptr)
+        return DefWindowProcA(window, WM_DESTROY, wParam, lParam);
+    FRMBROWSER_WM_DESTROY(window);
+    return 0;
+}
+
 LRESULT OnColoursChanged(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     EnumChildWindows(window, RefreshControlColours, 0);
@@ -126,35 +169,24 @@ WNDCLASSEXA MainWindowClass(HINSTANCE instance)
     return windowClass;
 }
 
-SIZE MainWindowPixelSize()
-{
-    SIZE size;
-    size.cx = RoundHalfEven(DesignToPixelsX(kDesignWidth));
-    size.cy = RoundHalfEven(DesignToPixelsY(kDesignHeight));
-    return size;
-}
-
-POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height)
-{
-    POINT origin;
-    origin.x = (screenWidth - width) / 2;   // C++ division drops the remainder towards zero
-    origin.y = (screenHeight - height) / 2;
-    return origin;
-}
-
 HWND CreateMainWindow()
 {
     char className[kClassNameCapacity];
     lstrcpynA(className, kMainWindowClass, kClassNameCapacity);
-    RegisterMainWindowClass(className);
-
-    SIZE size = MainWindowPixelSize();
-    POINT origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
-    HWND window = CreateWindowExA(kMainWindowExStyle, className, "Pelitravion", kMainWindowStyle, origin.x,
-                                  origin.y, size.cx, size.cy, nullptr, nullptr, ModuleHandle, nullptr);
-    if (!IsWindow(window))
+    HWND window = nullptr;
+    for (int attempt = 1; attempt <= kCreationAttempts && window == nullptr; ++attempt) {
+        if (DWORD pause = PauseBeforeAttemptMs(attempt))
+            Sleep(pause);
+        ClearCreationFailure();
+        window = TryCreateMainWindow(className);
+    }
+    if (window == nullptr)
         return nullptr;
-    return ShowForm(window, SW_SHOWMAXIMIZED);
+    // Not tried again: the window exists, and a second one must not.
+    HWND shown = ShowForm(window, SW_SHOWMAXIMIZED);
+    if (shown == nullptr)
+        NoteCreationFailure("the window's record", ERROR_NOT_FOUND);
+    return shown;
 }
 
 HWND ShowForm(HWND window, int showCommand)
@@ -174,7 +206,7 @@ LRESULT CALLBACK FRMBROWSER_WNDPROC(HWND window, UINT message, WPARAM wParam, LP
     case WM_NOTIFY:          return OnNotify(window, wParam, lParam);
     case WM_SETFOCUS:        return OnSetFocus(window, wParam, lParam);
     case WM_SYSCOMMAND:      return OnSysCommand(window, wParam, lParam);
-    case WM_DESTROY:         FRMBROWSER_WM_DESTROY(window); return 0;
+    case WM_DESTROY:         return OnDestroy(window, wParam, lParam);
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:    return OnColoursChanged(window, message, wParam, lParam);
     case WM_PELITRAVION_TAB_ROW_SCROLLED: clsWKE.PlaceCloseButtons(); return 0;

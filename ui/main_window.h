@@ -16,10 +16,5 @@ LRESULT CALLBACK FRMBROWSER_WNDPROC(HWND window, UINT message, WPARAM wParam, LP
 
 extern const char kMainWindowClass[];   // "FORM_PELITRAVION_FRMBROWSER_CLASS"
 
-// The window's outer size in pixels from its design size, and its origin
-// centred on a screen, halving towards zero.
-SIZE MainWindowPixelSize();
-POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height);
-
 // The main window's class record as it is registered.
 WNDCLASSEXA MainWindowClass(HINSTANCE instance);

@@ -28,7 +28,10 @@ if ! bench_is_up; then
     "$top/tests/bench/bench.sh" up "$build" >/dev/null || exit 1
     started_bench=1
 fi
-export DISPLAY=${DISPLAY:-$(cat "$build/wine-bench/display")}
+export DISPLAY=${DISPLAY:-$(cat "$bench/display")}
+if [ -f "$bench/xauthority" ] && [ "$DISPLAY" = "$(cat "$bench/display")" ]; then
+    export XAUTHORITY="$bench/xauthority"
+fi
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server --bind 127.0.0.1 --directory "$here/pages" "$port" >/dev/null 2>&1 &

@@ -9,6 +9,11 @@ const char kPageScriptWorld[] = "pelitravion";
 
 const char kPageScript[] = R"JS((function () {
   if (window !== window.top) return;
+  // Run again in a popup's document that was there before its view; the
+  // mark is the document's, so the next document of a window it reuses
+  // is watched anew.
+  if (document.__pelitravionWatching) return;
+  document.__pelitravionWatching = true;
   var reportTitle = window.__pelitravionTitle;
   var reportCursor = window.__pelitravionCursor;
 
@@ -191,17 +196,36 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
             event.target = StringField(info, "targetId");
             event.opener = StringField(info, "openerId");
         }
+    } else if (method == "Page.javascriptDialogOpening") {
+        event.kind = CdpEvent::kDialogOpening;
+        event.params = params;
+    } else if (method == "Page.javascriptDialogClosed") {
+        event.kind = CdpEvent::kDialogClosed;
+    } else if (method == "Page.downloadWillBegin" || method == "Browser.downloadWillBegin") {
+        // The page's event comes first, with its session; the browser's
+        // alone comes for a page we hear nothing of (a popup before its
+        // view), with the page's target as its frame.
+        if (!StringField(params, "guid").empty()) {
+            event.kind = CdpEvent::kDownloadBegins;
+            event.params = params;
+            event.target = StringField(params, "frameId");
+        }
+    } else if (method == "Browser.downloadProgress") {
+        const std::string state = StringField(params, "state");
+        if (!StringField(params, "guid").empty() && (state == "completed" || state == "canceled")) {
+            event.kind = CdpEvent::kDownloadEnded;
+            event.params = params;
+        }
     } else if (method == "Target.targetInfoChanged") {
         const nlohmann::json& info = ObjectField(params, "targetInfo");
         if (StringField(info, "type") == "page") {
-            event.kind = CdpEvent::kPageInfo;
+            event.kind = CdpEvent::kTargetChanged;
             event.target = StringField(info, "targetId");
-            event.text = StringField(info, "title");
+            event.text = StringField(info, "url");
+            event.params = info;
         }
     } else if (method == "Inspector.targetCrashed") {
         event.kind = CdpEvent::kPageCrashed;
-    } else if (method == "Page.javascriptDialogOpening" || method == "Page.javascriptDialogClosed") {
-        event.kind = method == "Page.javascriptDialogOpening" ? CdpEvent::kDialogOpening : CdpEvent::kDialogClosed;
     } else if (method == "Target.targetDestroyed" || method == "Target.detachedFromTarget") {
         event.kind = CdpEvent::kTargetGone;
         event.target = StringField(params, "targetId");

@@ -38,11 +38,14 @@ struct CdpEvent {
         kScreencastFrame,     // text: base64 image, number: the frame's ack id
         kWindowRequested,     // text: the address a page asked a new window for
         kPageCreated,         // target, opener: a page target came to be
-        kPageInfo,            // target, text: Chromium's own title of a page target
         kTargetGone,          // target
+        kTargetChanged,       // target, text: a page target's address as the browser has it;
+                              // params: its whole info, its title as the browser shows it too
+        kDialogOpening,       // params: the page's alert, confirm, prompt or beforeunload
+        kDialogClosed,        // the page's dialog went without our answer
+        kDownloadBegins,      // params: guid, url, suggestedFilename; target: its frame
+        kDownloadEnded,       // params: guid, state ("completed" or "canceled")
         kPageCrashed,         // the session's renderer has ended
-        kDialogOpening,       // the page waits for an answer to a dialog
-        kDialogClosed,
     } kind = kIgnored;
     std::string session;      // the view's session; empty for browser events
     long long id = 0;
@@ -50,6 +53,7 @@ struct CdpEvent {
     std::string text;
     std::string target;
     std::string opener;
+    nlohmann::json params;
 };
 
 // Frame events carry the frame id in target: a main frame has its

@@ -2,9 +2,25 @@
 
 namespace devtools {
 
+std::vector<std::string> ChromiumSwitches(int width, int height)
+{
+    return {"--headless=new", "--remote-debugging-pipe",
+            "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+            "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--disable-default-apps", "--disable-extensions", "--mute-audio",
+            // No crash reports: they hold the addresses of the pages.
+            "--disable-breakpad",
+            // Back and Forward load the page anew, so its title and address
+            // are reported like any other load's.
+            "--disable-features=BackForwardCache"};
+}
+
 std::string ChromiumLaunchScript(const std::string& runFolder, const std::string& chromium, int width, int height)
 {
-    const std::string size = std::to_string(width) + "," + std::to_string(height);
+    std::string switches;
+    for (const std::string& word : ChromiumSwitches(width, height))
+        switches += word + " ";
     return "#!/bin/sh\n"
            "run=" + ShellQuoted(runFolder) + "\n"
            // The browser's standard output is its trace's alone.
@@ -36,15 +52,10 @@ std::string ChromiumLaunchScript(const std::string& runFolder, const std::string
            // end with it.
            "(\n"
            "  exec 3<\"$run/in\" 4>\"$run/out\" && : > \"$run/connected\" &&\n"
-           "  exec setsid \"$chromium\" --headless=new --remote-debugging-pipe "
-           "--user-data-dir=\"$run/profile\" --window-size=" + size + " "
-           "--disable-gpu --disable-quic --no-first-run --no-default-browser-check "
-           "--disable-background-networking --disable-component-update --disable-sync "
-           "--disable-default-apps --disable-extensions --mute-audio --password-store=basic "
-           "--disable-breakpad --crash-dumps-dir=\"$run/crash\" "
-           // Back and Forward load the page anew, so its title and address are
-           // reported like any other load's.
-           "--disable-features=BackForwardCache "
+           // The passwords' store is a file of the profile, not the desktop's
+           // keyring.
+           "  exec setsid \"$chromium\" " + switches +
+           "--user-data-dir=\"$run/profile\" --password-store=basic --crash-dumps-dir=\"$run/crash\" "
            "$sandbox about:blank\n"
            ") > \"$run/chromium.log\" 2>&1 &\n"
            "pid=$!\n"

@@ -1,11 +1,21 @@
-// The shell text that starts and stops Chromium as a Unix program (run by
-// chromium_shell.cpp). Wine hands back no usable handle or id for it, so
-// the script reports through files in the run's own folder.
+// What Chromium is started with, however it is started, and the shell text
+// that starts and stops it as a Unix program (run by chromium_shell.cpp).
+// Wine hands back no usable handle or id for a Unix program, so the script
+// reports through files in the run's own folder.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace devtools {
+
+// The switches of every start of Chromium: headless, driven through its
+// pipe, laid out at width x height, and quiet (no first-run pages, no
+// updates, no sync, no background traffic of its own). Each a single word
+// that needs no quoting in any shell or command line. The profile folder,
+// the pipes' handles, the system's own switches and the first page are
+// each start's own.
+std::vector<std::string> ChromiumSwitches(int width, int height);
 
 // The script that starts Chromium, the Unix program chromium, for a run
 // whose folder is runFolder (a Unix path). Everything Chromium writes stays

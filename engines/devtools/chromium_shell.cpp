@@ -14,9 +14,6 @@ namespace devtools {
 
 namespace {
 
-// Headless Chromium's own window; each page is laid out at its view's size.
-constexpr int kWindowWidth = 1200;
-constexpr int kWindowHeight = 700;
 const char kSystemChromium[] = "/usr/bin/chromium";
 
 // Runs a shell command line without waiting for it; Wine gives no handle
@@ -44,8 +41,10 @@ HANDLE OpenPipeEnd(const std::string& path, DWORD access)
 
 class ShellChromium : public ChromiumProcess {
 public:
-    bool Start(HANDLE abandon) override;
+    bool Launch() override;
+    bool WaitUntilConnected(HANDLE abandon) override;
     PipeEnds TakePipeEnds() override;
+    RunFolder PrivateFolder(const char* name) const override;
     bool IsAlive() const override;
     void Stop() override;
 
@@ -114,23 +113,24 @@ std::string ChromiumProgram()
     return std::string(named, length);
 }
 
-bool ShellChromium::Start(HANDLE abandon)
+bool ShellChromium::Launch()
 {
     if (!MakeRunFolder())
         return false;
-    const std::string script = ChromiumLaunchScript(runFolder_, ChromiumProgram(), kWindowWidth, kWindowHeight);
-    if (!WriteWholeFile(runFolderWindows_ + "\\launch.sh", script))
-        return false;
-    if (!RunShell(runFolder_ + "/launch.sh"))
-        return false;
+    const std::string script =
+        ChromiumLaunchScript(runFolder_, ChromiumProgram(), kChromiumWindowWidth, kChromiumWindowHeight);
+    return WriteWholeFile(runFolderWindows_ + "\\launch.sh", script) && RunShell(runFolder_ + "/launch.sh");
+}
 
+bool ShellChromium::WaitUntilConnected(HANDLE abandon)
+{
     // Our ends are opened once the pipes are there; Chromium's start goes on
     // from there, and reading begins once it holds its ends. Every wait is
     // bounded, and a start that fails says so, or takes its folder along.
     const DWORD start = GetTickCount();
     bool opened = false;
     while (GetTickCount() - start < kStartDeadlineMs) {
-        if (WaitForSingleObject(abandon, 0) != WAIT_TIMEOUT || !IsAlive())
+        if ((abandon != nullptr && WaitForSingleObject(abandon, 0) != WAIT_TIMEOUT) || !IsAlive())
             break;
         if (pid_ == 0)
             pid_ = std::atoi(ReadWholeFile(runFolderWindows_ + "\\pid").c_str());
@@ -152,6 +152,18 @@ PipeEnds ShellChromium::TakePipeEnds()
     PipeEnds taken = ends_;
     ends_ = PipeEnds();
     return taken;
+}
+
+// The run's folder is this user's alone (the script made it so) and goes
+// when Chromium ends.
+RunFolder ShellChromium::PrivateFolder(const char* name) const
+{
+    if (runFolder_.empty())
+        return RunFolder();
+    RunFolder folder{runFolder_ + "/" + name, runFolderWindows_ + "\\" + name};
+    if (!CreateDirectoryA(folder.forUs.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return RunFolder();
+    return folder;
 }
 
 // The script says "failed" when Chromium cannot start, and removes the

@@ -1,5 +1,6 @@
 #include "engines/devtools/engine_start.h"
 
+#include "engines/devtools/downloads.h"
 #include "engines/devtools/event_routing.h"
 
 using nlohmann::json;
@@ -81,7 +82,7 @@ bool StartAndConnect(Engine& engine)
         engine.retired->Stop();
         engine.retired.reset();
     }
-    if (!engine.chromium->Start(engine.abandon))
+    if (!engine.chromium->WaitUntilConnected(engine.abandon))
         return false;
     const PipeEnds ends = engine.chromium->TakePipeEnds();
     if (!engine.client.Open(ends.commands, ends.answers))
@@ -94,9 +95,10 @@ DWORD WINAPI StarterMain(void*)
 {
     Engine& engine = TheEngine();
     bool ready = StartAndConnect(engine);
-    if (ready)
+    if (ready) {
         CloseStartPage(engine);
-    else if (!Abandoned(engine)) {
+        PrepareDownloads(engine);
+    } else if (!Abandoned(engine)) {
         engine.client.Stop();
         engine.chromium->Stop();
     }
@@ -157,7 +159,18 @@ void StartChromium()
     engine.client.Stop();
     if (engine.chromium)
         engine.retired = std::move(engine.chromium);
-    engine.chromium = MakeShellChromium();
+    // Chosen and launched here, so a trace line saying there is none, or
+    // that it cannot be started, comes from wkeInit; a system without one
+    // has none on the next try either.
+    if (!engine.noBrowser)
+        engine.chromium = MakeChromium();
+    engine.noBrowser = !engine.chromium || !engine.chromium->Launch();
+    if (engine.noBrowser) {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        engine.state = EngineState::kUnavailable;
+        PostToViewsLocked(kEngineChanged);
+        return;
+    }
     ResetEvent(engine.starterDone);
     engine.starter = CreateThread(nullptr, 0, StarterMain, nullptr, 0, nullptr);
     if (engine.starter == nullptr) {

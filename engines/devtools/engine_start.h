@@ -1,5 +1,6 @@
 // Chromium's start, beside the browser's window: the browser never waits
-// for it. Views made before Chromium answers get their pages once it does;
+// for it. Only the choice of Chromium and the launch of its program happen
+// on the browser's thread; with none to start, no view is made at all. Views made before Chromium answers get their pages once it does;
 // a Chromium that cannot start, or never answers, leaves the browser
 // working without pages; one that ends is started again by the next view,
 // load or reload that needs a page.

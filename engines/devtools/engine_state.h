@@ -15,6 +15,8 @@
 #include "engines/devtools/devtools_client.h"
 #include "engines/devtools/frame_image.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -79,8 +81,27 @@ struct NavigationHistory {
 // What the browser is to hear of a view, kept until the view's window
 // delivers it.
 struct Note {
-    enum Kind { kTitle, kAddress, kNewWindow } kind;
+    enum Kind {
+        kTitle,
+        kAddress,
+        kNewWindow,      // text: the address; target: Chromium's popup showing it
+        kDialog,         // params: Page.javascriptDialogOpening's
+        kDialogClosed,   // the page's dialog went by other means (a navigation)
+        kDownload,       // params: Page.downloadWillBegin's, or Browser's
+        kDownloadEnded,  // params: Browser.downloadProgress's final one
+    } kind;
     std::string text;
+    std::string target;
+    nlohmann::json params;
+};
+
+// A popup Chromium opened for one of our pages and the browser was told
+// of: the next view made takes it as its page.
+struct OfferedPopup {
+    std::string target;
+    std::string address;
+    DWORD offeredAt = 0;
+    WebView opener = 0;
 };
 
 struct View {
@@ -107,9 +128,23 @@ struct View {
     bool composing = false;   // the page shows a composition of the input method
     std::shared_ptr<FrameImage> shown;
     SystemCursor cursor = SystemCursor::kArrow;
+    // The address of the popup this view took as its page: the browser's
+    // load of that same address comes next and is not carried out again.
+    std::string adoptedAddress;
+    // When the user last pressed a button or a key in the view: what a page
+    // may do only at the user's hand (a download) counts from here.
+    DWORD lastUserInput = 0;
+    bool hadUserInput = false;
+    std::string userAddress;   // the address the browser last loaded, and when
+    DWORD userAddressAt = 0;
+    HWND dialog = nullptr;   // the page's dialog while it shows
+    int pageDialogs = 0;     // shown since the user's last navigation
+    bool pageDialogsSilenced = false;
+    std::vector<Note> held;  // dialogs waiting for another one of ours to end
 
     // The page, the commands waiting for it, and what shows in its place.
     PageStep page = PageStep::kNone;
+    bool adopted = false;    // the page is a popup Chromium opened for a page
     bool wantsPage = true;   // gets a page once Chromium is ready
     std::vector<PageCommand> queued;
     ViewNotice notice = ViewNotice::kNone;
@@ -127,7 +162,8 @@ struct View {
     // Shared with the reader thread, under Engine::lock.
     std::string madeTarget;    // the page made for the view, until its window takes it
     std::string madeSession;
-    std::vector<Note> notes;   // new-window requests, in order
+    bool madeAdopted = false;  // it is a popup a page opened
+    std::vector<Note> notes;   // all but titles and addresses, in order
     bool notesPosted = false;
     // Titles and addresses: only the newest counts, however many come.
     std::string newestTitle;
@@ -151,6 +187,12 @@ struct View {
     bool cursorReported = false;
     std::shared_ptr<FrameImage> newest;
     bool framePosted = false;
+    // The address of the page's latest window.open; its popup, if Chromium
+    // allows one, comes after it.
+    std::string requestedWindow;
+    // An adopted popup's page may have loaded before its events reached us:
+    // until its own first address comes, the browser's word for it counts.
+    bool awaitingAddress = false;
     // Set by both threads without the lock.
     std::atomic<bool> loading{false};
 };
@@ -161,6 +203,7 @@ struct Engine {
     DevToolsClient client;
     std::unique_ptr<ChromiumProcess> chromium;
     std::unique_ptr<ChromiumProcess> retired;   // the one before, stopped by the next start
+    bool noBrowser = false;           // no Chromium to start here, or it cannot be started at all
     HANDLE starter = nullptr;         // the thread that starts Chromium
     HANDLE starterDone = nullptr;     // set once it has left our code
     HANDLE starterPark = nullptr;     // never set
@@ -171,6 +214,14 @@ struct Engine {
     EngineState state = EngineState::kIdle;
     std::map<WebView, View*> views;
     WebView lastView = 0;
+    // Also under the lock: each download under way and the view it is
+    // told to, and each popup of ours with its opener's target.
+    std::map<std::string, WebView> downloadViews;
+    std::map<std::string, std::string> popupOpeners;
+
+    // The browser's thread only.
+    std::vector<OfferedPopup> offeredPopups;
+    int modalDepth = 0;   // dialogs of ours on the screen, nested
 };
 
 Engine& TheEngine();
@@ -185,7 +236,7 @@ void PostToViewsLocked(UINT message);
 View* FindViewBySessionLocked(const std::string& session);
 // With Engine::lock held: whether target is the page of one of the views.
 bool IsOurTargetLocked(const std::string& target);
-// With Engine::lock held: the view whose page target is, or null.
+// With Engine::lock held: the view whose page is target, or null.
 View* FindViewByTargetLocked(const std::string& target);
 
 }  // namespace devtools

@@ -1,11 +1,14 @@
 // The engine library's entry points, as the browser calls them on its
 // thread, and its DllMain.
+#include "engines/devtools/downloads.h"
 #include "engines/devtools/engine_start.h"
 #include "engines/devtools/engine_state.h"
 #include "engines/devtools/history.h"
+#include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/page_recovery.h"
 #include "engines/devtools/page_target.h"
+#include "engines/devtools/popups.h"
 #include "engines/devtools/view_window.h"
 
 using nlohmann::json;
@@ -31,12 +34,15 @@ void __cdecl wkeInit()
 }
 
 // The view and its window are made at once; its page follows when Chromium
-// answers, and until then the view shows an empty page.
+// answers, and until then the view shows an empty page. A view made while a
+// page's popup is on offer shows that popup.
 WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height)
 {
     Engine& engine = TheEngine();
-    if (!engine.started)
+    // With no Chromium to start, nothing would ever show: the browser then
+    // opens no tab.
+    if (!engine.started || engine.noBrowser)
         return 0;
     auto* view = new View;
     view->window = CreateViewWindow(parent, x, y, width, height, engine.module);
@@ -50,7 +56,7 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
         engine.views[view->handle] = view;
     }
     SetWindowLongPtrW(view->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    RequestPage(*view);
+    RequestPage(*view, true);
     return view->handle;
 }
 
@@ -67,6 +73,9 @@ void __cdecl wkeDestroyWebWindow(WebView handle)
         view = found->second;
         engine.views.erase(found);
     }
+    CloseOffersOf(handle);
+    EndPageDialog(*view);
+    CancelDownloadsOf(handle);
     ClosePage(*view);
     if (IsWindow(view->window)) {
         SetWindowLongPtrW(view->window, GWLP_USERDATA, 0);
@@ -86,9 +95,14 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
     View* view = FindView(handle);
     if (view == nullptr || url == nullptr)
         return;
+    // The popup this view shows is loading the address already.
+    if (IsAdoptedPopupLoad(*view, url))
+        return;
     UserAction action;
     action.kind = UserAction::kNavigate;
     action.address = NavigableAddress(url);
+    NoteUserAddress(*view, action.address);
+    UserNavigates(*view);
     StartUserAction(*view, action);
 }
 
@@ -147,20 +161,25 @@ void __cdecl wkeReload(WebView handle)
     if (View* view = FindView(handle)) {
         UserAction action;
         action.kind = UserAction::kReload;
+        UserNavigates(*view);
         StartUserAction(*view, action);
     }
 }
 
 void __cdecl wkeGoBack(WebView handle)
 {
-    if (View* view = FindView(handle))
+    if (View* view = FindView(handle)) {
+        UserNavigates(*view);
         GoToHistoryEntry(*view, -1);
+    }
 }
 
 void __cdecl wkeGoForward(WebView handle)
 {
-    if (View* view = FindView(handle))
+    if (View* view = FindView(handle)) {
+        UserNavigates(*view);
         GoToHistoryEntry(*view, +1);
+    }
 }
 
 void __cdecl wkeOnTitleChanged(WebView handle, WkeTitleChangedHandler handler, std::uint32_t param)

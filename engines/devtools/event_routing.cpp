@@ -2,7 +2,9 @@
 
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
+#include "engines/devtools/downloads.h"
 #include "engines/devtools/history.h"
+#include "engines/devtools/popups.h"
 #include "engines/devtools/title_limit.h"
 
 using nlohmann::json;
@@ -20,12 +22,6 @@ void PostNotesWaitingLocked(View& view)
         view.notesPosted = true;
         PostMessageW(view.window, kNotesWaiting, 0, 0);
     }
-}
-
-void PostNoteLocked(View& view, Note::Kind kind, const std::string& text)
-{
-    view.notes.push_back({kind, text});
-    PostNotesWaitingLocked(view);
 }
 
 // However often a page changes its title, only the newest waits for the
@@ -85,6 +81,22 @@ void ReceiveFrame(const CdpEvent& event)
 
 }  // namespace
 
+void PostNoteLocked(View& view, Note note)
+{
+    switch (note.kind) {
+    case Note::kTitle:
+        PostTitleLocked(view, note.text);
+        return;
+    case Note::kAddress:
+        PostAddressLocked(view, note.text);
+        return;
+    default:
+        view.notes.push_back(std::move(note));
+        PostNotesWaitingLocked(view);
+        return;
+    }
+}
+
 void ReportTitleAgainLocked(View& view, bool fromStop)
 {
     view.loadAsked = false;
@@ -107,24 +119,28 @@ void ReceiveEvent(const json& message)
     case CdpEvent::kScreencastFrame:
         ReceiveFrame(event);
         return;
-    case CdpEvent::kPageCreated: {
-        // A page one of ours opened: the browser shows the address in a
-        // view of its own, so Chromium's popup goes at once.
-        bool ours;
-        {
-            std::lock_guard<std::mutex> hold(engine.lock);
-            ours = !event.opener.empty() && IsOurTargetLocked(event.opener);
-        }
-        if (ours)
-            engine.client.Post("Target.closeTarget", {{"targetId", event.target}}, std::string());
+    case CdpEvent::kPageCreated:
+        ReceivePageTarget(event.target, event.opener);
         return;
-    }
-    case CdpEvent::kPageInfo: {
+    case CdpEvent::kTargetGone:
+        ForgetPageTarget(event.target);
+        return;
+    case CdpEvent::kTargetChanged: {
         std::lock_guard<std::mutex> hold(engine.lock);
-        if (View* view = FindViewByTargetLocked(event.target))
-            view->chromiumTitle = TitleWithinLimit(event.text);
+        View* view = FindViewByTargetLocked(event.target);
+        if (view == nullptr)
+            return;
+        auto title = event.params.find("title");
+        if (title != event.params.end() && title->is_string())
+            view->chromiumTitle = TitleWithinLimit(title->get<std::string>());
+        if (view->awaitingAddress && !event.text.empty())
+            PostAddressLocked(*view, event.text);
         return;
     }
+    case CdpEvent::kDownloadBegins:
+    case CdpEvent::kDownloadEnded:
+        ReceiveDownloadEvent(event);
+        return;
     default:
         break;
     }
@@ -148,6 +164,7 @@ void ReceiveEvent(const json& message)
     case CdpEvent::kAddress:
         if (!event.target.empty() && event.target != view->target)
             break;
+        view->awaitingAddress = false;
         PostAddressLocked(*view, event.text);
         if (event.target.empty()) {
             // A new document: it has reported no title yet.
@@ -181,11 +198,16 @@ void ReceiveEvent(const json& message)
         PostMessageW(view->window, kPageCrashed, 0, 0);
         break;
     case CdpEvent::kDialogOpening:
+        view->dialogOpen = true;
+        PostNoteLocked(*view, Note{Note::kDialog, std::string(), std::string(), event.params});
+        break;
     case CdpEvent::kDialogClosed:
-        view->dialogOpen = event.kind == CdpEvent::kDialogOpening;
+        view->dialogOpen = false;
+        PostNoteLocked(*view, Note{Note::kDialogClosed, std::string(), std::string(), json()});
         break;
     case CdpEvent::kWindowRequested:
-        PostNoteLocked(*view, Note::kNewWindow, event.text);
+        // Refused popups are requested too: only a page target tells.
+        NoteWindowRequestedLocked(*view, event.text);
         break;
     default:
         break;

@@ -1,7 +1,6 @@
 // Chromium's events as the reader thread routes them: each one goes to the
 // view whose session it names, as a note or a frame for the view's window
-// to take on the browser's thread. Chromium's popups of our pages are
-// closed here at once.
+// to take on the browser's thread.
 #pragma once
 
 #include "engines/devtools/engine_state.h"
@@ -12,6 +11,11 @@ namespace devtools {
 
 // Called on the reader thread for every message that is not an answer.
 void ReceiveEvent(const nlohmann::json& message);
+
+// With Engine::lock held: note goes to view, whose window is told once
+// until it takes its notes. A title or an address waits alone: only the
+// newest of each counts, however many come.
+void PostNoteLocked(View& view, Note note);
 
 // With Engine::lock held: the browser hears the shown document's title
 // again (after Stop, or a load that showed no new document), unless a newer

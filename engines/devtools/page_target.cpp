@@ -3,6 +3,7 @@
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/engine_start.h"
 #include "engines/devtools/page_recovery.h"
+#include "engines/devtools/popups.h"
 #include "engines/devtools/view_notice.h"
 #include "engines/devtools/view_window.h"
 
@@ -29,7 +30,7 @@ void CloseTarget(const std::string& target)
 
 // On the reader thread: the view's window takes the page, unless the view
 // has gone meanwhile, when the page goes too.
-void PageAttached(WebView handle, const std::string& target, const json& answer)
+void PageAttached(WebView handle, const std::string& target, bool adopted, const json& answer)
 {
     const std::string session = ResultString(answer, "sessionId");
     Engine& engine = TheEngine();
@@ -43,8 +44,14 @@ void PageAttached(WebView handle, const std::string& target, const json& answer)
     }
     view->madeTarget = target;
     view->madeSession = session;
+    view->madeAdopted = adopted;
+    // An adopted popup's page may have loaded before its events reached
+    // us: until its own first address comes, the browser's word counts.
+    view->awaitingAddress = adopted;
     PostMessageW(view->window, kPageMade, 0, 0);
 }
+
+void MakeBlankPage(WebView handle);
 
 void PageCreated(WebView handle, const json& answer)
 {
@@ -61,15 +68,45 @@ void PageCreated(WebView handle, const json& answer)
         }
     }
     engine.client.Send("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, std::string(),
-                       [handle, target](const json& attached) { PageAttached(handle, target, attached); });
+                       [handle, target](const json& attached) { PageAttached(handle, target, false, attached); });
 }
 
-void MakePage(View& view)
+// A popup gone already (one that turned into a download closes itself)
+// leaves its view blank rather than fetch its address again.
+void PopupAttached(WebView handle, const std::string& target, const json& answer)
+{
+    if (!ResultString(answer, "sessionId").empty()) {
+        PageAttached(handle, target, true, answer);
+        return;
+    }
+    CloseTarget(target);
+    MakeBlankPage(handle);
+}
+
+void MakeBlankPage(WebView handle)
+{
+    TheEngine().client.Send("Target.createTarget", {{"url", "about:blank"}}, std::string(),
+                            [handle](const json& answer) { PageCreated(handle, answer); });
+}
+
+// A new view made while a page's popup is on offer takes that popup as its
+// page: its address is fetched once, by the rules of the page's own
+// navigation, and the browser's load of it that comes next is not carried
+// out again.
+void MakePage(View& view, bool newView)
 {
     view.page = PageStep::kMaking;
     const WebView handle = view.handle;
-    TheEngine().client.Send("Target.createTarget", {{"url", "about:blank"}}, std::string(),
-                            [handle](const json& answer) { PageCreated(handle, answer); });
+    OfferedPopup popup;
+    if (newView && TakeOfferedPopup(popup)) {
+        view.adoptedAddress = popup.address;
+        TakeOpenersInput(view, popup);
+        const std::string target = popup.target;
+        TheEngine().client.Send("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, std::string(),
+                                [handle, target](const json& answer) { PopupAttached(handle, target, answer); });
+        return;
+    }
+    MakeBlankPage(handle);
 }
 
 // All of this is in place before the first address the browser loads. A
@@ -90,8 +127,12 @@ void PreparePage(View& view)
         engine.client.Post("Runtime.addBinding",
                            {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
                            session);
+    // An adopted popup's page may have its document already: the script runs in it now.
     engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
-                       {{"source", std::string(kPageScript)}, {"worldName", std::string(kPageScriptWorld)}}, session);
+                       {{"source", std::string(kPageScript)},
+                        {"worldName", std::string(kPageScriptWorld)},
+                        {"runImmediately", view.adopted}},
+                       session);
     engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
     RECT client = {};
     GetClientRect(view.window, &client);
@@ -106,7 +147,7 @@ void PreparePage(View& view)
 
 }  // namespace
 
-void RequestPage(View& view)
+void RequestPage(View& view, bool newView)
 {
     view.wantsPage = true;
     if (view.page != PageStep::kNone)
@@ -117,7 +158,7 @@ void RequestPage(View& view)
         ready = ChromiumReadyLocked();
     }
     if (ready)
-        MakePage(view);
+        MakePage(view, newView);
     else
         StartChromium();
 }
@@ -137,6 +178,7 @@ void OnPageMade(View& view)
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         view.target.swap(view.madeTarget);
         view.session.swap(view.madeSession);
+        view.adopted = view.madeAdopted;
         view.madeTarget.clear();
         view.madeSession.clear();
     }
@@ -157,6 +199,8 @@ void OnPagePrepared(View& view)
     if (view.page != PageStep::kPreparing)
         return;
     view.page = PageStep::kReady;
+    if (view.adopted)
+        PrepareAdoptedDocument(view);
     if (IsWindowVisible(view.window))
         BecameVisible(view);
     std::vector<PageCommand> queued;
@@ -183,7 +227,7 @@ void OnEngineChanged(View& view)
     switch (state) {
     case EngineState::kReady:
         if (view.page == PageStep::kNone && view.wantsPage)
-            MakePage(view);
+            MakePage(view, false);
         return;
     case EngineState::kGone:
         ForgetUserAction(view);

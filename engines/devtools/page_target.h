@@ -9,8 +9,9 @@
 namespace devtools {
 
 // The view wants a page: made now if Chromium is ready, once it is
-// otherwise, and Chromium started (again) if it is not running.
-void RequestPage(View& view);
+// otherwise, and Chromium started (again) if it is not running. A view
+// just made (newView) takes a popup on offer as its page.
+void RequestPage(View& view, bool newView = false);
 
 // Sent to the view's page now, or kept for it until it is made.
 void SendToPage(View& view, const std::string& method, const nlohmann::json& params,

@@ -1,11 +1,16 @@
 #include "engines/devtools/view_window.h"
 
+#include "engines/devtools/downloads.h"
+#include "engines/devtools/modal_dialogs.h"
 #include "engines/devtools/note_pacing.h"
+#include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/page_recovery.h"
 #include "engines/devtools/page_target.h"
+#include "engines/devtools/popups.h"
 #include "engines/devtools/view_input.h"
 #include "engines/devtools/view_notice.h"
+#include "ui/support/guards.h"
 
 using nlohmann::json;
 
@@ -16,12 +21,6 @@ namespace {
 const wchar_t kViewClass[] = L"PelitravionDevToolsView";
 constexpr int kScreencastQuality = 80;
 constexpr UINT_PTR kPacingTimer = 1;   // the next title or address is due
-
-EngineString HandOut(View& view, const std::string& text)
-{
-    view.lastString = text;
-    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
-}
 
 HCURSOR SystemCursorHandle(SystemCursor cursor)
 {
@@ -51,6 +50,48 @@ bool NoteDue(View& view, bool handedOn, DWORD lastAt, DWORD now)
     return false;
 }
 
+// The notes after a dialog wait for it in the view's notes, so they come
+// in order, delivered while the dialog shows.
+void PutBack(View& view, std::vector<Note>::iterator from, std::vector<Note>::iterator to)
+{
+    std::lock_guard<std::mutex> hold(TheEngine().lock);
+    view.notes.insert(view.notes.begin(), from, to);
+    if (!view.notes.empty() && !view.notesPosted) {
+        view.notesPosted = true;
+        PostMessageW(view.window, kNotesWaiting, 0, 0);
+    }
+}
+
+void DeliverNote(View& view, const Note& note)
+{
+    switch (note.kind) {
+    case Note::kNewWindow:
+        OfferPopup(view, note);
+        return;
+    case Note::kDialog:
+        if (!HeldWhileModal(view, note))
+            ShowPageDialog(view, note.params);
+        return;
+    case Note::kDialogClosed:
+        EndPageDialog(view);
+        return;
+    case Note::kDownload: {
+        Note accepted = note;
+        if (AcceptDownload(view, accepted) && !HeldWhileModal(view, accepted))
+            AskAboutDownload(view, accepted.params);
+        return;
+    }
+    case Note::kDownloadEnded:
+        if (!HeldWhileModal(view, note))
+            ReceiveDownloadEnd(note.params);
+        return;
+    default:
+        return;
+    }
+}
+
+// The address and the title first, each when its turn has come, then the
+// other notes in order.
 LRESULT DeliverNotes(View& view)
 {
     std::vector<Note> notes;
@@ -99,13 +140,16 @@ LRESULT DeliverNotes(View& view)
         view.titleHandedAt = now;
         view.title = title;
         if (view.onTitle)
-            view.onTitle(handle, view.titleParam, HandOut(view, title));
+            view.onTitle(handle, view.titleParam, HandOutString(view, title));
     }
-    for (const Note& note : notes) {
+    for (auto note = notes.begin(); note != notes.end(); ++note) {
         if (FindView(handle) != &view)
             return 0;
-        if (note.kind == Note::kNewWindow && view.onCreateView)
-            view.onCreateView(handle, view.createViewParam, 0, HandOut(view, note.text));
+        if (note->kind == Note::kDialog)
+            PutBack(view, note + 1, notes.end());
+        DeliverNote(view, *note);
+        if (note->kind == Note::kDialog)
+            return 0;
     }
     return 0;
 }
@@ -114,13 +158,7 @@ LRESULT DeliverNotes(View& view)
 // windows' pixels are the screen's.
 int DisplayDpi()
 {
-    static const int dpi = [] {
-        HDC screen = GetDC(nullptr);
-        int value = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-        if (screen != nullptr)
-            ReleaseDC(nullptr, screen);
-        return value;
-    }();
+    static const int dpi = ScreenDpi(LOGPIXELSX);
     return dpi;
 }
 
@@ -302,6 +340,7 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     View* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (view == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
+    NoteUserInput(*view, message, wParam);
     switch (message) {
     case kNotesWaiting:           return DeliverNotes(*view);
     case kFrameWaiting:           return TakeNewestFrame(*view);
@@ -338,6 +377,12 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+EngineString HandOutString(View& view, const std::string& text)
+{
+    view.lastString = text;
+    return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(view.lastString.c_str()));
+}
 
 void RegisterViewClass(HMODULE module)
 {

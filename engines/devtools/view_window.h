@@ -18,6 +18,10 @@ HWND CreateViewWindow(HWND parent, int x, int y, int width, int height, HMODULE 
 // this size; the view keeps the scale for its input.
 nlohmann::json DeviceMetricsFor(View& view, int pixelWidth, int pixelHeight);
 
+// text kept in the view until the next one, as an engine string the
+// browser reads with wkeGetString.
+EngineString HandOutString(View& view, const std::string& text);
+
 // Shown: Chromium hears that this page is the one in front and starts
 // sending frames.
 void BecameVisible(View& view);

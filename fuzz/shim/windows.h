@@ -62,6 +62,7 @@ struct LOGFONTW {
 };
 
 HANDLE GetStdHandle(DWORD which);
+BOOL CloseHandle(HANDLE handle);
 BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written, void* overlapped);
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* wide, int units);
 int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int units, char* text, int bytes,

@@ -49,3 +49,5 @@ int MulDiv(int number, int numerator, int denominator)
         return -1;
     return static_cast<int>(result);
 }
+
+BOOL CloseHandle(HANDLE) { NotFuzzed("CloseHandle"); }

@@ -1,7 +1,7 @@
 // Trace lines: fields placed on 14-column stops, numbers written as signed
 // and unsigned fields.
-#include "app/trace.h"
 #include "fuzz/targets/fuzz_check.h"
+#include "ui/support/trace.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # The Wine test bench of one build folder: Wine prefixes of its own (one at
 # 96 DPI, copies at 120 and 144 DPI), a persistent wineserver for each and,
-# when there is no X display, an Xvfb of its own. Only processes started
-# here are ever stopped here.
+# when there is no X display, an Xvfb of its own that only this user can
+# connect to. Only processes started here are ever stopped here.
 #
 #   bench.sh up   BUILD_DIR   create what is missing and start the servers
 #   bench.sh down BUILD_DIR   stop what "up" started
+#
+# The bench lies in BUILD_DIR/wine-bench, or in the folder PELITRAVION_BENCH
+# names; PELITRAVION_BENCH_DPIS lists the DPI settings it holds ("96 120
+# 144" unless set; 96 is always among them). Its folder then holds:
+#   display      the X display its programs use
+#   xauthority   the key to that display, when the bench started its own
+#                Xvfb: X clients need XAUTHORITY set to it
 #
 # tests/bench/wine-run.sh.in runs a program in the prefix of the DPI named
 # by PELITRAVION_DPI (96 when unset).
 set -u
 action=${1:?usage: bench.sh up|down BUILD_DIR}
 build=$(cd "${2:?usage: bench.sh up|down BUILD_DIR}" && pwd)
-bench="$build/wine-bench"
-dpis="96 120 144"
+bench=${PELITRAVION_BENCH:-$build/wine-bench}
+dpis=" ${PELITRAVION_BENCH_DPIS:-96 120 144} "
+[[ $dpis == *" 96 "* ]] || dpis=" 96$dpis"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -66,15 +74,37 @@ free_display() {
     return 1
 }
 
+# The key to display :N, a random cookie in a file only this user can
+# read. It never appears on a command line.
+make_key() {
+    local cookie
+    cookie=$(mcookie) || return 1
+    (
+        umask 077
+        : > "$bench/xauthority" &&
+            printf 'add :%s . %s\n' "$1" "$cookie" | xauth -q -f "$bench/xauthority" source -
+    )
+}
+
 start_display() {
-    rm -f "$bench/display" "$bench/xvfb.pid"
+    rm -f "$bench/display" "$bench/xvfb.pid" "$bench/xauthority"
     if [ -n "${DISPLAY:-}" ]; then
         echo "$DISPLAY" > "$bench/display"
         return 0
     fi
     local n
     n=$(free_display) || { echo "bench: no free X display number" >&2; return 1; }
-    setsid Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp </dev/null >"$bench/xvfb.log" 2>&1 &
+    # Without -auth an Xvfb lets every user of the machine in: screenshots
+    # and input included.
+    make_key "$n" || { echo "bench: no key for display :$n" >&2; return 1; }
+    # An X server resets itself when its last client leaves, and refuses
+    # connections while it does. Wine's desktop process, started anew when
+    # a program follows the end of the last one, may open the display just
+    # then: that desktop is left without a display driver, and no program
+    # on it can make a window. A desktop session always keeps clients; this
+    # server is told never to reset instead.
+    setsid Xvfb ":$n" -auth "$bench/xauthority" -screen 0 1600x1000x24 -nolisten tcp -noreset \
+        </dev/null >"$bench/xvfb.log" 2>&1 &
     echo $! > "$bench/xvfb.pid"
     local deadline=$((SECONDS + 20))
     until [ -e "/tmp/.X11-unix/X$n" ]; do
@@ -101,23 +131,26 @@ start_server() {
 
 case "$action" in
 up)
-    mkdir -p "$bench"
+    mkdir -p "$bench" && bench=$(cd "$bench" && pwd) || exit 1
     make_prefixes || exit 1
     start_display || exit 1
     # Wine's desktop process takes its display from the program that starts
     # it: every program started here must see the bench's display.
     DISPLAY=$(cat "$bench/display")
     export DISPLAY
+    [ -f "$bench/xauthority" ] && export XAUTHORITY="$bench/xauthority"
     for dpi in $dpis; do start_server "$dpi"; done
-    echo "bench: prefixes in $bench at $dpis DPI, display $DISPLAY"
+    echo "bench: prefixes in $bench at" $dpis "DPI, display $DISPLAY"
     ;;
 down)
-    for dpi in $dpis; do in_prefix "$dpi" wineserver -k >/dev/null 2>&1; done
+    for prefix in "$bench"/prefix "$bench"/prefix-*; do
+        [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+    done
     if [ -f "$bench/xvfb.pid" ]; then
         kill "$(cat "$bench/xvfb.pid")" 2>/dev/null
         rm -f "$bench/xvfb.pid"
     fi
-    rm -f "$bench/display"
+    rm -f "$bench/display" "$bench/xauthority"
     ;;
 *)
     echo "usage: bench.sh up|down BUILD_DIR" >&2; exit 2 ;;

@@ -4,6 +4,7 @@
 // happened, and what the user does next takes effect. Timing bounds are
 // generous for a loaded machine; the figures measured are printed.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
+#include "tests/engine/support/browser_reading.h"
 #include "tests/engine/support/browser_run.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/unix_shell.h"
@@ -35,14 +36,6 @@ constexpr DWORD kEffectBoundMs = 3000;
 const char kCrashedHeading[] = "\xD2\xB3\xC3\xE6\xD2\xD1\xB1\xC0\xC0\xA3";                 // 页面已崩溃
 const char kGoneHeading[] = "\xE4\xAF\xC0\xC0\xD2\xFD\xC7\xE6\xD2\xD1\xCD\xCB\xB3\xF6";        // 浏览引擎已退出
 const char kUnavailableHeading[] = "\xE4\xAF\xC0\xC0\xD2\xFD\xC7\xE6\xB2\xBB\xBF\xC9\xD3\xC3";   // 浏览引擎不可用
-
-std::string FolderOfThisProgram()
-{
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
 
 DWORD Elapsed(DWORD since)
 {
@@ -109,7 +102,7 @@ protected:
     // The browser started, and its first page shown: Chromium is running.
     bool StartWithPage(const std::string& path, const std::string& caption)
     {
-        if (!browser.Start("browser-run-" + std::to_string(GetCurrentProcessId()), {}, kPageDeadlineMs))
+        if (!browser.Start(FolderOfThisProgram() + "browser-run-" + std::to_string(GetCurrentProcessId()), {}))
             return false;
         browser.Go(server.Address(path));
         if (!CaptionBecomes(caption, kStartDeadlineMs))
@@ -120,17 +113,17 @@ protected:
 
     bool CaptionBecomes(const std::string& caption, DWORD deadlineMs = kPageDeadlineMs)
     {
-        return PumpUntil([&] { return browser.Caption() == caption; }, deadlineMs);
+        return PumpUntil([&] { return CaptionOf(browser) == caption; }, deadlineMs);
     }
 
     bool TabCaptionBecomes(int index, const std::string& caption, DWORD deadlineMs = kPageDeadlineMs)
     {
-        return PumpUntil([&] { return browser.TabCaption(index) == caption; }, deadlineMs);
+        return PumpUntil([&] { return TabCaptionOf(browser, index) == caption; }, deadlineMs);
     }
 
     bool PageSays(const std::string& heading, DWORD deadlineMs)
     {
-        return PumpUntil([&] { return StartsWith(TextOf(browser.VisiblePage()), heading); }, deadlineMs);
+        return PumpUntil([&] { return StartsWith(TextOf(VisiblePageOf(browser)), heading); }, deadlineMs);
     }
 
     PageServer server;
@@ -155,16 +148,16 @@ TEST_F(BrowserUnderAttack, HugeTitleAndTitleFlood)
     ASSERT_TRUE(StartWithPage("/a", "Page A"));
 
     browser.Go(server.Address("/huge"));
-    EXPECT_TRUE(PumpUntil([&] { return browser.CaptionLength() == 4095 || !browser.Answers(100); }, kPageDeadlineMs))
-        << "caption of " << browser.CaptionLength() << " characters";
+    EXPECT_TRUE(PumpUntil([&] { return CaptionLengthOf(browser) == 4095 || !Answers(browser, 100); }, kPageDeadlineMs))
+        << "caption of " << CaptionLengthOf(browser) << " characters";
     ASSERT_EQ(WaitForSingleObject(browser.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the browser ended";
-    EXPECT_EQ(browser.Caption().substr(0, 8), "aaaaaaaa");
+    EXPECT_EQ(CaptionOf(browser).substr(0, 8), "aaaaaaaa");
 
     browser.Go(server.Address("/flood"));
-    ASSERT_TRUE(PumpUntil([&] { return browser.Caption().compare(0, 1, "t") == 0; }, kPageDeadlineMs));
+    ASSERT_TRUE(PumpUntil([&] { return CaptionOf(browser).compare(0, 1, "t") == 0; }, kPageDeadlineMs));
     // The flood is seen for what it is and slowed down: the page's count
     // in its title shows how fast it goes.
-    auto changes = [&] { return std::atol(browser.Caption().c_str() + 1); };
+    auto changes = [&] { return std::atol(CaptionOf(browser).c_str() + 1); };
     const DWORD floodSeen = GetTickCount();
     const long first = changes();
     PumpUntil([] { return false; }, 1000);
@@ -182,23 +175,23 @@ TEST_F(BrowserUnderAttack, HugeTitleAndTitleFlood)
     EXPECT_TRUE(slowed);
 
     DWORD took = 0;
-    browser.Command(kAddCommand);
-    EXPECT_TRUE(browser.Answers(kAnswerBoundMs, &took));
+    SendCommand(browser, kAddCommand);
+    EXPECT_TRUE(Answers(browser, kAnswerBoundMs, &took));
     EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 2; }, kAnswerBoundMs));
     const DWORD asked = GetTickCount();
     browser.Go(server.Address("/b"));
-    EXPECT_TRUE(CaptionBecomes("Page B", kEffectBoundMs)) << "caption: " << browser.Caption();
+    EXPECT_TRUE(CaptionBecomes("Page B", kEffectBoundMs)) << "caption: " << CaptionOf(browser);
     std::printf("during the flood: the window answered in %lu ms, a new tab loaded in %lu ms\n",
                 static_cast<unsigned long>(took), static_cast<unsigned long>(Elapsed(asked)));
 
     auto pings = [&] { return static_cast<int>(server.Queries("/alive").size()); };
-    ASSERT_TRUE(browser.CloseTab(0));
+    ASSERT_TRUE(PressTabClose(browser, 0));
     EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 1; }, kAnswerBoundMs));
     PumpUntil([] { return false; }, 1000);
     const int pingsAfterASecond = pings();
     PumpUntil([] { return false; }, 1500);
     EXPECT_EQ(pings(), pingsAfterASecond) << "the closed tab's page still runs";
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // Chromium stopped outright: Back, Forward, Refresh, Stop, Add and GO
@@ -216,17 +209,17 @@ TEST_F(BrowserUnderAttack, StoppedChromiumNeverFreezesTheWindow)
         const char* name;
         std::function<void()> act;
     } const steps[] = {
-        {"Back", [&] { browser.Command(kBackCommand); }},
-        {"Forward", [&] { browser.Command(kForwardCommand); }},
-        {"Refresh", [&] { browser.Command(kRefreshCommand); }},
-        {"Stop", [&] { browser.Command(kStopCommand); }},
-        {"Add", [&] { browser.Command(kAddCommand); }},
+        {"Back", [&] { SendCommand(browser, kBackCommand); }},
+        {"Forward", [&] { SendCommand(browser, kForwardCommand); }},
+        {"Refresh", [&] { SendCommand(browser, kRefreshCommand); }},
+        {"Stop", [&] { SendCommand(browser, kStopCommand); }},
+        {"Add", [&] { SendCommand(browser, kAddCommand); }},
         {"GO", [&] { browser.Go(server.Address("/counted")); }},
     };
     for (const Step& step : steps) {
         step.act();
         DWORD took = 0;
-        const bool answered = browser.Answers(kAnswerBoundMs, &took);
+        const bool answered = Answers(browser, kAnswerBoundMs, &took);
         std::printf("%s with Chromium stopped: the window answered after %lu ms\n", step.name,
                     static_cast<unsigned long>(took));
         EXPECT_TRUE(answered) << step.name;
@@ -235,8 +228,8 @@ TEST_F(BrowserUnderAttack, StoppedChromiumNeverFreezesTheWindow)
 
     ASSERT_TRUE(shell.Signal(-chromium, "CONT"));
     stopped = 0;
-    EXPECT_TRUE(CaptionBecomes("Load 1")) << "caption: " << browser.Caption();
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_TRUE(CaptionBecomes("Load 1")) << "caption: " << CaptionOf(browser);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // A Chromium that holds its pipes and never answers: the window shows at
@@ -247,23 +240,23 @@ TEST_F(BrowserUnderAttack, ChromiumThatNeverAnswersLeavesTheBrowserWorking)
     std::string standIn;
     ASSERT_TRUE(shell.WriteProgram("silent-chromium.sh", "#!/bin/sh\nexec sleep 600\n", standIn));
     const DWORD started = GetTickCount();
-    ASSERT_TRUE(browser.Start("browser-silent-" + std::to_string(GetCurrentProcessId()),
-                              {{"PELITRAVION_CHROMIUM", standIn}}, kPageDeadlineMs));
+    ASSERT_TRUE(browser.Start(FolderOfThisProgram() + "browser-silent-" + std::to_string(GetCurrentProcessId()),
+                              {{L"PELITRAVION_CHROMIUM", std::wstring(standIn.begin(), standIn.end())}}));
     const DWORD shown = Elapsed(started);
     std::printf("the window showed after %lu ms\n", static_cast<unsigned long>(shown));
     EXPECT_LE(shown, 10000u);
 
-    browser.Command(kAddCommand);
+    SendCommand(browser, kAddCommand);
     DWORD took = 0;
-    EXPECT_TRUE(browser.Answers(kAnswerBoundMs, &took));
+    EXPECT_TRUE(Answers(browser, kAnswerBoundMs, &took));
     EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 1; }, kAnswerBoundMs)) << "Add opened no tab";
     browser.Go(server.Address("/a"));
-    EXPECT_TRUE(browser.Answers(kAnswerBoundMs, &took));
-    EXPECT_TRUE(PageSays(kUnavailableHeading, kStartDeadlineMs)) << "the tab says: " << TextOf(browser.VisiblePage());
+    EXPECT_TRUE(Answers(browser, kAnswerBoundMs, &took));
+    EXPECT_TRUE(PageSays(kUnavailableHeading, kStartDeadlineMs)) << "the tab says: " << TextOf(VisiblePageOf(browser));
     std::printf("told after %lu ms\n", static_cast<unsigned long>(Elapsed(started)));
 
     const std::string folder = RunFolderOf(browser.ProcessId());
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
     EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000))
         << folder << " is left behind";
 }
@@ -276,25 +269,25 @@ TEST_F(BrowserUnderAttack, CrashAndEndOfChromiumAreToldAndRecovered)
     ASSERT_TRUE(StartWithPage("/counted", "Load 1"));
     for (int renderer : RendererPidsOfGroup(chromium))
         shell.Signal(renderer, "KILL");
-    EXPECT_TRUE(PageSays(kCrashedHeading, kEffectBoundMs)) << "the tab says: " << TextOf(browser.VisiblePage());
-    EXPECT_GT(DarkPixelsOnScreen(browser.VisiblePage()), 50) << "no words on the screen";
-    browser.Command(kRefreshCommand);
-    EXPECT_TRUE(CaptionBecomes("Load 2")) << "caption: " << browser.Caption();
-    EXPECT_EQ(TextOf(browser.VisiblePage()), "");
+    EXPECT_TRUE(PageSays(kCrashedHeading, kEffectBoundMs)) << "the tab says: " << TextOf(VisiblePageOf(browser));
+    EXPECT_GT(DarkPixelsOnScreen(VisiblePageOf(browser)), 50) << "no words on the screen";
+    SendCommand(browser, kRefreshCommand);
+    EXPECT_TRUE(CaptionBecomes("Load 2")) << "caption: " << CaptionOf(browser);
+    EXPECT_EQ(TextOf(VisiblePageOf(browser)), "");
 
     ASSERT_TRUE(shell.Signal(-chromium, "KILL"));
-    EXPECT_TRUE(PageSays(kGoneHeading, kEffectBoundMs)) << "the tab says: " << TextOf(browser.VisiblePage());
-    browser.Command(kAddCommand);
+    EXPECT_TRUE(PageSays(kGoneHeading, kEffectBoundMs)) << "the tab says: " << TextOf(VisiblePageOf(browser));
+    SendCommand(browser, kAddCommand);
     EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 2; }, kAnswerBoundMs)) << "Add opened no tab";
     browser.Go(server.Address("/a"));
     EXPECT_TRUE(CaptionBecomes("Page A", kStartDeadlineMs)) << "Chromium was not started again";
 
     // The first tab again: it reloads into the new Chromium.
-    ASSERT_TRUE(browser.CloseTab(1));
+    ASSERT_TRUE(PressTabClose(browser, 1));
     ASSERT_TRUE(PumpUntil([&] { return browser.TabCount() == 1; }, kAnswerBoundMs));
-    browser.Command(kRefreshCommand);
-    EXPECT_TRUE(CaptionBecomes("Load 3")) << "caption: " << browser.Caption();
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    SendCommand(browser, kRefreshCommand);
+    EXPECT_TRUE(CaptionBecomes("Load 3")) << "caption: " << CaptionOf(browser);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // A page whose script never yields: a typed address of the same site,
@@ -327,29 +320,29 @@ TEST_F(BrowserUnderAttack, PageWhoseScriptNeverYieldsCannotTrapItsTab)
     } const steps[] = {
         {"a typed address", [&] { return hung("/hang", "Hang 1"); }, [&] { browser.Go(server.Address("/b")); },
          "Page B"},
-        {"Refresh", [&] { return hung("/hang", "Hang 2"); }, [&] { browser.Command(kRefreshCommand); }, "Hang 3"},
+        {"Refresh", [&] { return hung("/hang", "Hang 2"); }, [&] { SendCommand(browser, kRefreshCommand); }, "Hang 3"},
         // Its title never reached Chromium: the caption is what Chromium
         // shows for it, its address.
-        {"Stop", [&] { return hung("/stuck", ""); }, [&] { browser.Command(kStopCommand); },
+        {"Stop", [&] { return hung("/stuck", ""); }, [&] { SendCommand(browser, kStopCommand); },
          server.Address("/stuck").substr(std::string("http://").size())},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        ASSERT_TRUE(step.hang()) << "caption: " << browser.Caption() << ", " << server.Requests("/hanging")
+        ASSERT_TRUE(step.hang()) << "caption: " << CaptionOf(browser) << ", " << server.Requests("/hanging")
                                  << " reports of a hang";
         const DWORD asked = GetTickCount();
         step.act();
         const bool done = CaptionBecomes(step.caption, kEffectBoundMs);
         std::printf("%s on a page that never yields: %s after %lu ms\n", step.name,
                     done ? "took effect" : "nothing", static_cast<unsigned long>(Elapsed(asked)));
-        EXPECT_TRUE(done) << "caption: " << browser.Caption();
+        EXPECT_TRUE(done) << "caption: " << CaptionOf(browser);
     }
 
     ASSERT_TRUE(hung("/hang", "Hang 4"));
-    browser.Command(kAddCommand);
+    SendCommand(browser, kAddCommand);
     ASSERT_TRUE(PumpUntil([&] { return browser.TabCount() == 2; }, kAnswerBoundMs));
     const DWORD asked = GetTickCount();
-    ASSERT_TRUE(browser.CloseTab(0));
+    ASSERT_TRUE(PressTabClose(browser, 0));
     EXPECT_TRUE(PumpUntil([&] { return browser.TabCount() == 1; }, kAnswerBoundMs));
     // Its renderer no longer runs the script.
     auto busyRenderers = [&] {
@@ -364,7 +357,7 @@ TEST_F(BrowserUnderAttack, PageWhoseScriptNeverYieldsCannotTrapItsTab)
     };
     EXPECT_TRUE(PumpUntil([&] { return busyRenderers() == 0; }, kEffectBoundMs));
     std::printf("closing the tab: no renderer busy after %lu ms\n", static_cast<unsigned long>(Elapsed(asked)));
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // The loading caption always gives way: a page with the same title as the
@@ -384,7 +377,7 @@ TEST_F(BrowserUnderAttack, LoadingCaptionAlwaysGivesWayAndErrorPagesKeepTheAddre
              const int before = server.Requests("/slow");
              browser.Go(server.Address("/slow"));
              PumpUntil([&] { return server.Requests("/slow") > before; }, kPageDeadlineMs);
-             browser.Command(kStopCommand);
+             SendCommand(browser, kStopCommand);
          }, "Same"},
         // U+FFFD has no GBK form: the caption shows it as a question mark.
         {"a lone surrogate", [&] { browser.Go(server.Address("/surrogate")); }, "A?B"},
@@ -392,14 +385,14 @@ TEST_F(BrowserUnderAttack, LoadingCaptionAlwaysGivesWayAndErrorPagesKeepTheAddre
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        EXPECT_TRUE(TabCaptionBecomes(0, step.tab, kEffectBoundMs)) << "tab: " << browser.TabCaption(0);
+        EXPECT_TRUE(TabCaptionBecomes(0, step.tab, kEffectBoundMs)) << "tab: " << TabCaptionOf(browser, 0);
     }
 
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/nothing";
     browser.Go(unreachable);
-    EXPECT_TRUE(CaptionBecomes("127.0.0.1")) << "caption: " << browser.Caption();
-    EXPECT_EQ(browser.AddressBoxText(), unreachable);
-    EXPECT_EQ(browser.Close(kPageDeadlineMs), 0);
+    EXPECT_TRUE(CaptionBecomes("127.0.0.1")) << "caption: " << CaptionOf(browser);
+    EXPECT_EQ(AddressBoxTextOf(browser), unreachable);
+    EXPECT_EQ(browser.Close(), 0);
 }
 
 // The browser killed outright: what Chromium wrote outside its profile,

@@ -3,7 +3,10 @@
 // windows and the end of the browser. Slow by nature: one run covers the
 // whole path.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
+#include "engines/devtools/whole_file.h"
+#include "tests/engine/support/browser_run.h"
 #include "tests/engine/support/chromium_process.h"
+#include "tests/engine/support/dialog_windows.h"
 #include "tests/engine/support/waiting.h"
 #include "tests/engine/support/x_input.h"
 #include "tests/support/main_window_search.h"
@@ -22,13 +25,6 @@ namespace {
 
 constexpr DWORD kPageDeadlineMs = 20000;
 constexpr DWORD kSlowAnswerMs = 3000;
-constexpr int kStopCommand = 5107;
-constexpr int kGoButtonID = 1002;
-constexpr int kBackCommand = 5105;
-constexpr int kForwardCommand = 5106;
-constexpr int kRefreshCommand = 5108;
-constexpr int kAddressBoxID = 1001;
-constexpr int kTabControlID = 1003;
 
 // Colours the pages of the real-input case give their link and field, to
 // see on the screen that they are drawn where the page says.
@@ -39,39 +35,6 @@ constexpr COLORREF kPageColour = RGB(255, 255, 255);
 const char kReportBoxScript[] =
     "<script>function reportBox(id,path){var r=document.getElementById(id).getBoundingClientRect();"
     "new Image().src=path+'?'+[r.left,r.top,r.right,r.bottom].map(Math.round).join(',')}</script>";
-
-std::string FolderOfThisProgram()
-{
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-
-// Texts of another process's windows: WM_GETTEXT is carried across.
-std::string TextOf(HWND window)
-{
-    char text[2048] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &copied);
-    return text;
-}
-
-// The page window of the current tab: the visible child of the tab control
-// that is not a close button.
-HWND VisiblePage(HWND tabControl)
-{
-    HWND page = nullptr;
-    for (HWND child = GetWindow(tabControl, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char className[64] = {};
-        GetClassNameA(child, className, sizeof className);
-        if (IsWindowVisible(child) && lstrcmpiA(className, "Button") != 0)
-            page = child;
-    }
-    return page;
-}
 
 // The caption of tab index of another process's tab control: TCM_GETITEM
 // writes into memory of the control's own process.
@@ -100,31 +63,6 @@ std::string TabCaption(HANDLE process, HWND tabControl, int index)
     }
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     return caption;
-}
-
-// A colour on the screen as it is shown now.
-COLORREF ScreenColour(POINT point)
-{
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, point.x, point.y);
-    ReleaseDC(nullptr, screen);
-    return colour;
-}
-
-// Screencast frames are JPEG: a colour is near the page's, not equal to it.
-bool LooksLike(COLORREF colour, COLORREF wanted)
-{
-    if (colour == CLR_INVALID)
-        return false;
-    return std::abs(GetRValue(colour) - GetRValue(wanted)) < 40 && std::abs(GetGValue(colour) - GetGValue(wanted)) < 40 &&
-           std::abs(GetBValue(colour) - GetBValue(wanted)) < 40;
-}
-
-std::string ColourText(COLORREF colour)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-    return text;
 }
 
 // "left,top,right,bottom" as a page reports an element's box.
@@ -490,6 +428,156 @@ TEST_F(BrowserOnChromium, RealClickFollowsALinkAndRealTypingFillsAField)
     DWORD exitCode = 1;
     GetExitCodeProcess(started.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 0u);
+}
+
+// Hostile pages in the real browser, with real clicks through the X
+// server: no tab without the user, a popup the user allowed fetched once,
+// dialogs and downloads asked of the user in dialogs owned by the main
+// window, and the browser closed at once with a page's dialog open.
+TEST_F(BrowserOnChromium, HostilePagesGetNothingWithoutTheUser)
+{
+    ASSERT_NE(mainWindow, nullptr) << "the main window did not appear";
+    HWND tabControl = GetDlgItem(mainWindow, kTabControlID);
+    // Titles no other window on the display has: the X window is found by them.
+    const std::string mark = " " + std::to_string(started.dwProcessId) + "-" + std::to_string(GetTickCount());
+    const std::string fullPage = "<style>html,body{margin:0;height:100%}</style>";
+    auto onClick = [&](const std::string& title, const std::string& script) {
+        return "<title>" + title + mark + "</title>" + fullPage + "<script>onclick=function(){" + script + "}</script>";
+    };
+    server.Add("/storm", "<title>Storm</title><script>for(var i=0;i<30;i++)window.open('/once?'+i)</script>");
+    server.Add("/once", "<title>Once {count}</title>");
+    server.Add("/one-time", onClick("One time", "window.open('/once')"));
+    server.Add("/dialogs", onClick("Dialogs", "alert('Hello from the page');document.title='answered'"));
+    server.Add("/prompt", onClick("Prompt", "document.title='got '+prompt('Your name?','')"));
+    server.Add("/asks", onClick("Asks", "document.title='armed" + mark + "'") +
+                            "<script>onbeforeunload=function(e){e.preventDefault();return 'stay'}</script>");
+    const std::string fileBody = "saved through the browser\n";
+    server.AddDownload("/file", "report.txt", fileBody);
+    server.Add("/auto-download", "<title>Auto download</title><script>location='/file'</script>");
+    server.Add("/save", onClick("Save", "location='/file'"));
+    server.Add("/alert", onClick("Alert", "alert('still open')"));
+    XInput input(FolderOfThisProgram() + "x-input-hostile");
+    const std::string folder = FolderOfThisProgram() + "hostile-saved-" + std::to_string(started.dwProcessId);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string saved = folder + "\\saved.txt";
+    const std::wstring savedWide(saved.begin(), saved.end());
+
+    // A click into the page of the window titled title, as a user clicks:
+    // each somewhere else, so no two make a double click.
+    int clicks = 0;
+    auto clickPage = [&](const std::string& title) {
+        const std::string xWindow = input.FindWindowNamed("^" + title + "$");
+        HWND page = VisiblePage(tabControl);
+        ++clicks;
+        return !xWindow.empty() && page != nullptr && input.Click(xWindow, OnScreen(page, 100 + 40 * clicks, 150));
+    };
+    auto open = [&](const std::string& path, const std::string& title) {
+        Go(server.Address(path));
+        return CaptionBecomes(title);
+    };
+
+    // Thirty popups without a click: not one tab, not one fetch.
+    ASSERT_TRUE(open("/storm", "Storm")) << "caption: " << TextOf(mainWindow);
+    ASSERT_TRUE(open("/a", "Page A"));
+    EXPECT_EQ(TabCount(), 1);
+    EXPECT_EQ(server.Requests("/once"), 0);
+    // A page's download without a click: no dialog, nothing written.
+    {
+        DialogAnswerer answerer(started.dwProcessId, {});
+        Go(server.Address("/auto-download"));
+        ASSERT_TRUE(PumpUntil([&] { return server.Requests("/file") >= 1; }, kPageDeadlineMs));
+        ASSERT_TRUE(open("/a", "Page A"));
+        PumpUntil([] { return false; }, 1000);
+        EXPECT_EQ(answerer.SeenCount(), 0u);
+    }
+
+    // One click, one tab, the address fetched once.
+    ASSERT_TRUE(open("/one-time", "One time" + mark));
+    ASSERT_TRUE(clickPage("One time" + mark)) << input.LastFailure();
+    ASSERT_TRUE(CaptionBecomes("Once 1")) << "caption: " << TextOf(mainWindow);
+    EXPECT_EQ(TabCount(), 2);
+    ASSERT_TRUE(open("/a", "Page A"));
+    EXPECT_EQ(server.Requests("/once"), 1);
+
+    // alert: the page's text, its address in the caption, owned by the main window.
+    {
+        DialogAnswerer answerer(started.dwProcessId, {{IDOK}});
+        ASSERT_TRUE(open("/dialogs", "Dialogs" + mark));
+        ASSERT_TRUE(clickPage("Dialogs" + mark)) << input.LastFailure();
+        ASSERT_TRUE(CaptionBecomes("answered")) << "caption: " << TextOf(mainWindow);
+        std::vector<SeenDialog> seen = answerer.Seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].owner, mainWindow);
+        EXPECT_EQ(seen[0].message, L"Hello from the page");
+        const std::string address = server.Address("/dialogs");
+        EXPECT_NE(seen[0].caption.find(std::wstring(address.begin(), address.end())), std::wstring::npos);
+    }
+
+    // prompt, answered with the keyboard: what is typed reaches the page, and
+    // the Enter that answered reaches nothing else (the address box would
+    // load the page again on its release).
+    {
+        ASSERT_TRUE(open("/prompt", "Prompt" + mark));
+        // The address box had the keyboard before the page, as after typing an address.
+        HWND addressBox = GetDlgItem(mainWindow, kAddressBoxID);
+        RECT box = {};
+        GetWindowRect(addressBox, &box);
+        const std::string xWindow = input.FindWindowNamed("^Prompt" + mark + "$");
+        ASSERT_TRUE(input.Click(xWindow, {(box.left + box.right) / 2, (box.top + box.bottom) / 2}))
+            << input.LastFailure();
+        ASSERT_TRUE(clickPage("Prompt" + mark)) << input.LastFailure();
+        const std::string dialog = input.FindWindowNamed("^" + server.Address("/prompt") + " ");
+        ASSERT_FALSE(dialog.empty()) << input.LastFailure();
+        ASSERT_TRUE(input.Type(dialog, "Bob")) << input.LastFailure();
+        ASSERT_TRUE(input.Key(dialog, "Return")) << input.LastFailure();
+        ASSERT_TRUE(CaptionBecomes("got Bob")) << "caption: " << TextOf(mainWindow);
+        EXPECT_FALSE(PumpUntil([&] { return server.Requests("/prompt") > 1; }, 1500)) << "loaded again";
+    }
+
+    // beforeunload: the user's GO asks; staying keeps the page, leaving leaves.
+    {
+        DialogAnswerer answerer(started.dwProcessId, {{IDCANCEL}, {IDOK}});
+        ASSERT_TRUE(open("/asks", "Asks" + mark));
+        ASSERT_TRUE(clickPage("Asks" + mark)) << input.LastFailure();
+        ASSERT_TRUE(CaptionBecomes("armed" + mark)) << "caption: " << TextOf(mainWindow);
+        Go(server.Address("/a"));
+        ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 1; }, kPageDeadlineMs)) << "no dialog";
+        EXPECT_FALSE(PumpUntil([&] { return TextOf(mainWindow) == "Page A"; }, 1500)) << "left without the user";
+        EXPECT_EQ(answerer.Seen()[0].owner, mainWindow);
+        Go(server.Address("/a"));
+        EXPECT_TRUE(CaptionBecomes("Page A")) << "caption: " << TextOf(mainWindow);
+    }
+
+    // A click's download: the Save dialog, then the notice, both the main
+    // window's; the file where the user chose.
+    {
+        DialogAnswerer answerer(started.dwProcessId, {{IDOK, savedWide.c_str()}, {IDOK}});
+        ASSERT_TRUE(open("/save", "Save" + mark));
+        ASSERT_TRUE(clickPage("Save" + mark)) << input.LastFailure();
+        ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 2; }, kPageDeadlineMs))
+            << "dialogs seen: " << answerer.SeenCount();
+        std::vector<SeenDialog> seen = answerer.Seen();
+        EXPECT_EQ(seen[0].owner, mainWindow);
+        EXPECT_EQ(seen[0].editText, L"report.txt");
+        EXPECT_EQ(seen[1].owner, mainWindow);
+        EXPECT_TRUE(PumpUntil([&] { return devtools::ReadWholeFile(saved) == fileBody; }, 5000));
+    }
+    DeleteFileA(saved.c_str());
+    RemoveDirectoryA(folder.c_str());
+
+    // Closed with a page's dialog open: the browser ends at once, with 0.
+    DialogAnswerer answerer(started.dwProcessId, {{IDOK, nullptr, true}});
+    ASSERT_TRUE(open("/alert", "Alert" + mark));
+    ASSERT_TRUE(clickPage("Alert" + mark)) << input.LastFailure();
+    ASSERT_TRUE(PumpUntil([&] { return answerer.SeenCount() == 1; }, kPageDeadlineMs)) << "no dialog";
+    const DWORD closing = GetTickCount();
+    PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(started.hProcess, 5000), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the browser still runs with the dialog open";
+    DWORD exitCode = 1;
+    GetExitCodeProcess(started.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    RecordProperty("CloseWithDialogMs", static_cast<int>(GetTickCount() - closing));
 }
 
 }  // namespace

@@ -93,11 +93,18 @@ protected:
     }
 
     // Loads path and waits for its title, and for the load to be complete.
-    bool Open(const std::string& path, const std::string& title, DWORD deadlineMs = kPageDeadlineMs)
+    // What was seen of the load is added to a failure.
+    ::testing::AssertionResult Open(const std::string& path, const std::string& title,
+                                    DWORD deadlineMs = kPageDeadlineMs)
     {
         engine.loadURL(view, server.Address(path).c_str());
-        return HeardTitle(title, deadlineMs) &&
-               PumpUntil([&] { return engine.isLoadComplete(view) != 0; }, kPageDeadlineMs);
+        if (HeardTitle(title, deadlineMs) &&
+            PumpUntil([&] { return engine.isLoadComplete(view) != 0; }, kPageDeadlineMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << path << " asked for " << server.Requests(path) << " time(s), address "
+               << engine.getURL(view) << ", load complete " << static_cast<int>(engine.isLoadComplete(view))
+               << ", titles heard: " << ::testing::PrintToString(Heard.titles);
     }
 
     void Click(int x, int y)
@@ -278,7 +285,7 @@ TEST_F(RealEngine, PageLaidOutAtTheDisplayScale)
 
     // The view is 800 x 500 pixels.
     const std::string expected = dpi == 144 ? "scale:1.5|533x333" : "scale:1|800x500";
-    ASSERT_TRUE(Open("/scale", expected)) << "titles heard: " << ::testing::PrintToString(Heard.titles);
+    ASSERT_TRUE(Open("/scale", expected));
     ASSERT_TRUE(PumpUntil([&] { return PixelAt(10, 10) != 0; }, kPageDeadlineMs));
     const std::string landed = dpi == 144 ? "click:200,100" : "click:300,150";
     bool heard = false;

@@ -1,15 +1,18 @@
 // The DevTools engine's pure parts: the pipe's messages, base64, the launch
 // script, message routing and input conversion.
+#include "engines/devtools/address_text.h"
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/chromium_launch.h"
 #include "engines/devtools/cursor_shape.h"
+#include "engines/devtools/download_names.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/json_repair.h"
 #include "engines/devtools/note_pacing.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/pipe_messages.h"
 #include "engines/devtools/title_limit.h"
+#include "engines/devtools/user_activation.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +123,9 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
                              "--disable-component-update", "--disable-sync", "--window-size=1200,700",
                              "[ \"$(id -u)\" = 0 ] && sandbox=--no-sandbox", "echo 'no chromium' > \"$run/failed\"",
                              "exec > /dev/null 2>&1 < /dev/null",
-                             "exec setsid \"$chromium\"", "chromium='/usr/bin/chromium'"}) {
+                             "exec setsid \"$chromium\"", "chromium='/usr/bin/chromium'",
+                             "export HOME=\"$run/home\" TMPDIR=\"$run/tmp\"", "--disable-breakpad",
+                             "--crash-dumps-dir=\"$run/crash\""}) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }
     // No port, on any address.
@@ -131,6 +136,7 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
     EXPECT_LT(script.find("mkfifo"), script.find(": > \"$run/pipes\""));
     EXPECT_LT(script.find("exec 3<"), script.find(": > \"$run/connected\""));
     EXPECT_LT(script.find(": > \"$run/connected\""), script.find("exec setsid"));
+    EXPECT_LT(script.find("export HOME"), script.find("exec setsid"));
     // The sandbox goes only through the uid check.
     EXPECT_EQ(script.find("--no-sandbox"), script.rfind("--no-sandbox"));
     std::string stop = ChromiumStopCommand(4321, "/tmp/run-1");
@@ -198,6 +204,10 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
          CdpEvent::kPageCreated, "", "", "P", "O"},
         {R"({"method":"Target.targetCreated","params":{"targetInfo":{"targetId":"W","type":"service_worker"}}})",
          CdpEvent::kIgnored, "", "", "", ""},
+        {R"({"method":"Target.targetInfoChanged","params":{"targetInfo":{"targetId":"P","type":"page","url":"http://p/"}}})",
+         CdpEvent::kTargetChanged, "", "http://p/", "P", ""},
+        {R"({"method":"Target.targetInfoChanged","params":{"targetInfo":{"targetId":"W","type":"worker","url":"http://w/"}}})",
+         CdpEvent::kIgnored, "", "", "", ""},
         {R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"QUJD"}})", CdpEvent::kIgnored, "S", "",
          "", ""},
         // An error page stands for the address that could not be shown.
@@ -206,16 +216,26 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
          CdpEvent::kAddress, "S", "http://127.0.0.1:1/x", "", ""},
         {R"({"method":"Inspector.targetCrashed","sessionId":"S","params":{}})", CdpEvent::kPageCrashed, "S", "", "",
          ""},
-        {R"({"method":"Target.targetInfoChanged","params":{"targetInfo":{"targetId":"P","type":"page","title":"T"}}})",
-         CdpEvent::kPageInfo, "", "T", "P", ""},
-        {R"({"method":"Target.targetInfoChanged","params":{"targetInfo":{"targetId":"W","type":"worker","title":"T"}}})",
-         CdpEvent::kIgnored, "", "", "", ""},
         {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionTitleFlood","payload":"1"}})",
          CdpEvent::kTitleFlood, "S", "1", "", ""},
-        {R"({"method":"Page.javascriptDialogOpening","sessionId":"S","params":{"type":"alert"}})",
+        {R"({"method":"Page.javascriptDialogOpening","sessionId":"S","params":{"type":"alert","message":"m"}})",
          CdpEvent::kDialogOpening, "S", "", "", ""},
         {R"({"method":"Page.javascriptDialogClosed","sessionId":"S","params":{"result":true}})",
          CdpEvent::kDialogClosed, "S", "", "", ""},
+        {R"({"method":"Page.downloadWillBegin","sessionId":"S","params":{"guid":"g","frameId":"F","url":"http://f/"}})",
+         CdpEvent::kDownloadBegins, "S", "", "F", ""},
+        {R"({"method":"Page.downloadWillBegin","sessionId":"S","params":{"url":"http://f/"}})", CdpEvent::kIgnored,
+         "S", "", "", ""},
+        {R"({"method":"Browser.downloadWillBegin","params":{"guid":"g","frameId":"P","url":"http://f/"}})",
+         CdpEvent::kDownloadBegins, "", "", "P", ""},
+        {R"({"method":"Browser.downloadProgress","params":{"guid":"g","state":"completed"}})",
+         CdpEvent::kDownloadEnded, "", "", "", ""},
+        {R"({"method":"Browser.downloadProgress","params":{"guid":"g","state":"canceled"}})",
+         CdpEvent::kDownloadEnded, "", "", "", ""},
+        {R"({"method":"Browser.downloadProgress","params":{"guid":"g","state":"inProgress"}})",
+         CdpEvent::kIgnored, "", "", "", ""},
+        {R"({"method":"Page.downloadProgress","sessionId":"S","params":{"guid":"g","state":"completed"}})",
+         CdpEvent::kIgnored, "S", "", "", ""},
         {R"({"method":"Page.frameNavigated","params":"not an object"})", CdpEvent::kIgnored, "", "", "", ""},
         {R"([1,2])", CdpEvent::kIgnored, "", "", "", ""},
     };
@@ -333,6 +353,73 @@ TEST(NotePacing, TheFirstGoesAtOnceTheNextWaitsForItsTurn)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(NoteDelay(row.handedOn, row.lastAt, row.now), row.delay);
     }
+}
+
+// A popup's address goes to the browser and back as ASCII alone.
+TEST(Popups, AddressesHandedOutAsAscii)
+{
+    struct Case {
+        std::string address;
+        std::string ascii;
+    } const cases[] = {
+        {"http://a.example/b?c=d#e", "http://a.example/b?c=d#e"},
+        {"http://a/%E4%B8%AD", "http://a/%E4%B8%AD"},
+        {"http://a/\xE4\xB8\xAD", "http://a/%E4%B8%AD"},
+        {"data:text/html,<p>\xF0\x9F\x98\x80 x", "data:text/html,<p>%F0%9F%98%80%20x"},
+        {std::string("a\0b\x7F\n", 5), "a%00b%7F%0A"},
+        {"", ""},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(AsciiAddress(row.address), row.ascii) << row.address;
+}
+
+// What a page suggests as a download's name is offered as a name only.
+TEST(Downloads, SuggestedNamesMadeSafe)
+{
+    struct Case {
+        std::wstring suggested;
+        std::wstring offered;
+    } const cases[] = {
+        {L"report.txt", L"report.txt"},
+        {L"\x62A5\x544A.txt", L"\x62A5\x544A.txt"},
+        {L"..\\..\\Windows\\system.ini", L"system.ini"},
+        {L"../../.bashrc", L".bashrc"},
+        {L"C:\\boot.ini", L"boot.ini"},
+        {L"a:b*c?d\"e<f>g|h", L"a_b_c_d_e_f_g_h"},
+        {std::wstring(L"nul\0byte\x01", 9), L"nul_byte_"},
+        {L"trailing. . ", L"trailing"},
+        {L"...", L"download"},
+        {L"", L"download"},
+        {L"folder/", L"download"},
+        {std::wstring(300, L'x'), std::wstring(200, L'x')},
+        // A pair of surrogates is not cut in two.
+        {std::wstring(199, L'x') + L"\xD83D\xDE00", std::wstring(199, L'x')},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(::testing::PrintToString(row.suggested));
+        EXPECT_EQ(SafeFileName(row.suggested), row.offered);
+    }
+}
+
+TEST(UserActivation, ButtonsAndKeysForFiveSeconds)
+{
+    EXPECT_TRUE(IsActivatingInput(WM_LBUTTONDOWN, MK_LBUTTON));
+    EXPECT_TRUE(IsActivatingInput(WM_RBUTTONDOWN, MK_RBUTTON));
+    EXPECT_TRUE(IsActivatingInput(WM_MBUTTONDOWN, MK_MBUTTON));
+    EXPECT_TRUE(IsActivatingInput(WM_KEYDOWN, 'A'));
+    EXPECT_TRUE(IsActivatingInput(WM_KEYDOWN, VK_RETURN));
+    for (WPARAM key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_ESCAPE, VK_LWIN})
+        EXPECT_FALSE(IsActivatingInput(WM_KEYDOWN, key)) << key;
+    for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_KEYUP, WM_CHAR})
+        EXPECT_FALSE(IsActivatingInput(message, 'A')) << message;
+
+    EXPECT_FALSE(StillActivated(false, 1000, 1000));
+    EXPECT_TRUE(StillActivated(true, 1000, 1000));
+    EXPECT_TRUE(StillActivated(true, 1000, 6000));
+    EXPECT_FALSE(StillActivated(true, 1000, 6001));
+    // Across the wrap of the tick count.
+    EXPECT_TRUE(StillActivated(true, 0xFFFFF000u, 0x00000100u));
+    EXPECT_FALSE(StillActivated(true, 0x00000100u, 0xFFFFF000u));
 }
 
 TEST(CursorShape, CssCursorsToSystemCursors)

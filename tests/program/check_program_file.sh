@@ -52,17 +52,29 @@ expected_fixed="bd04effe 00000100 d722e207 0000411f d722e207 0000411f 3f000000 0
 # The translation: language 0x0804, code page 0x04E4.
 grep -q '0408e404' <<<"$(od -An -tx1 -v "$work/version.bin" | tr -d ' \n')" || fail "translation 0804/04E4"
 
+# What objdump reads of the headers and the section table. A tool that
+# fails or prints nothing would leave every check below nothing to fail on.
+headers=$(i686-w64-mingw32-objdump -p "$exe") || fail "objdump could not read the headers"
+sections=$(i686-w64-mingw32-objdump -h "$exe") || fail "objdump could not read the section table"
+grep -q '^ *[0-9]* \.text ' <<<"$sections" || fail "no .text section in the section table: $sections"
+
 # The GUI subsystem: started from a shell, no console window opens.
-subsystem=$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Subsystem/ {print $2}')
+subsystem=$(awk '/^Subsystem/ {print $2}' <<<"$headers")
 [ "$subsystem" = 00000002 ] || fail "subsystem $subsystem, not the Windows GUI (2)"
 
 # Built without exceptions: the standard library's unwinder and its tables
 # (some 80 KiB of .eh_frame) stay out; what is left is the C runtime's own.
-eh_frame_hex=$(i686-w64-mingw32-objdump -h "$exe" | awk '$2 ~ /^\.eh_fram/ { print $3 }')
-eh_frame=$((16#${eh_frame_hex:-0}))
-[ "$eh_frame" -le 8192 ] || fail "unwind tables of $eh_frame bytes: exception machinery is linked in"
+# A table without the section has none at all.
+eh_frame_hex=$(awk '$2 ~ /^\.eh_fram/ { print $3 }' <<<"$sections")
+if [[ "${eh_frame_hex:-0}" =~ ^[0-9a-fA-F]+$ ]]; then
+    eh_frame=$((16#${eh_frame_hex:-0}))
+    [ "$eh_frame" -le 8192 ] || fail "unwind tables of $eh_frame bytes: exception machinery is linked in"
+else
+    fail "unwind table size read as '$eh_frame_hex'"
+fi
 
-imports=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
+imports=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | sort -u)
+grep -qx kernel32.dll <<<"$imports" || fail "no import of kernel32.dll read: '$imports'"
 for dll in $imports; do
     case "$dll" in
         kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|msvcrt.dll|advapi32.dll|shell32.dll|ole32.dll) ;;

@@ -4,17 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/program/support/browser_driver.h"
+#include "ui/support/guards.h"
 #include "tests/program/support/browser_facts.h"
 
 namespace {
-
-int ScreenDpi()
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
 
 TEST(Layout, TheMainWindowStartsMaximisedWithItsControls)
 {
@@ -97,7 +90,7 @@ TEST(Layout, ControlsAndWindowScaleWithTheDpi)
         {120, 45, 40, 970, 645},
         {144, 54, 48, 1164, 774},
     };
-    const int dpi = ScreenDpi();
+    const int dpi = ScreenDpi(LOGPIXELSX);
     const DpiRow* row = nullptr;
     for (const DpiRow& candidate : rows) {
         if (candidate.dpi == dpi)

@@ -15,6 +15,8 @@ xs_init "${1:?usage: real_input_test.sh BUILD_DIR}" real-input
 # GBK 新标签, the caption Add gives a tab, as the trace writes it.
 new_tab_trace=$'AddWKE(\xD0\xC2\xB1\xEA\xC7\xA9)'
 typed_address='http://127.0.0.1:8/typed?q=real+input'
+lacking_address='http://127.0.0.1:8/ก?q=中'
+lacking_address_sent='http://127.0.0.1:8/%E0%B8%81?q=中'
 
 click_toolbar_button() {
     local place
@@ -44,6 +46,13 @@ add_close_type_and_close_box() {
     xdotool type --delay 10 "$typed_address"
     xdotool key Return
     xs_wait_log "wkeLoadURL 2 $typed_address" || return 1
+
+    # A Thai letter, which GBK lacks, beside a Chinese one: the first goes to
+    # the engine percent-encoded, the second as itself, neither as "?".
+    xdotool key ctrl+a
+    xdotool type --delay 100 "$lacking_address"
+    xdotool key Return
+    xs_wait_log "wkeLoadURL 2 $lacking_address_sent" || return 1
 
     xs_snap && place=$(xs_centre '^closebox ')
     [ -n "$place" ] || { xs_fail "no close box found"; return 1; }

@@ -81,16 +81,29 @@ TEST(StartUp, IgnoresTheCommandLine)
     EXPECT_EQ(LogLines(result.engineLog), kBoundEngineLog);
 }
 
-// Without standard output the trace line is lost, and nothing else changes.
+// Without standard output the trace lines are lost and nothing else
+// changes: the engine is bound and released as always, or found missing,
+// and the program ends with 0.
 TEST(StartUp, RunsWithoutStandardOutput)
 {
-    ProgramRun run;
-    run.withStandardOutput = false;
-    run.drive = CloseByWindowMessage;
-    ProgramResult result = RunProgram(run);
-    ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(result.output, "");
+    const struct {
+        const char* name;
+        const char* engine;
+        std::vector<std::string> engineLog;
+    } cases[] = {
+        {"with the engine", "probe", kBoundEngineLog},
+        {"without an engine library", "", {}},
+    };
+    for (const auto& engine : cases) {
+        ProgramRun run;
+        run.engine = engine.engine;
+        run.withStandardOutput = false;
+        run.drive = CloseByWindowMessage;
+        ProgramResult result = RunProgram(run);
+        ASSERT_TRUE(result.ended) << engine.name << ": still running at the deadline";
+        EXPECT_EQ(result.exitCode, 0u) << engine.name;
+        EXPECT_EQ(LogLines(result.engineLog), engine.engineLog) << engine.name;
+    }
 }
 
 }  // namespace

@@ -41,31 +41,39 @@ private:
 };
 
 HBRUSH AsBrush(LRESULT result) { return reinterpret_cast<HBRUSH>(result); }
-WNDPROC ProcedureOf(HWND window) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)); }
+WNDPROC ProcedureOf(HWND window, bool unicode)
+{
+    return reinterpret_cast<WNDPROC>(unicode ? GetWindowLongPtrW(window, GWLP_WNDPROC)
+                                             : GetWindowLongPtrA(window, GWLP_WNDPROC));
+}
 
 TEST(ControlRecord, CreatedRecordSubclassesTheControlAndGivesItAFont)
 {
     PlainParent form;
+    // An edit control becomes a Unicode window, so typed text keeps every
+    // character; the others stay as they were made.
     const struct {
         const char* className;
         const ControlColours* colours;
+        bool unicode;
     } cases[] = {
-        {"Edit", &kAddressColours},
-        {"Button", nullptr},
-        {"SysTabControl32", nullptr},
+        {"Edit", &kAddressColours, true},
+        {"Button", nullptr, false},
+        {"SysTabControl32", nullptr, false},
     };
     for (const auto& control : cases) {
         SCOPED_TRACE(control.className);
         HWND window = form.AddChild(control.className, 1);
         ASSERT_NE(window, nullptr);
-        WNDPROC classProcedure = ProcedureOf(window);
+        WNDPROC classProcedure = ProcedureOf(window, control.unicode);
 
         ControlData* record = CreateControlData(window, kFontSpec, control.colours);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(GetPropA(window, "FLY_PTR"), record);
         EXPECT_EQ(GetControlData(window), record);
         EXPECT_EQ(record->OldWndProc, classProcedure);
-        EXPECT_EQ(ProcedureOf(window), FRMBROWSER_CONTROLPROC);
+        EXPECT_EQ(ProcedureOf(window, control.unicode), FRMBROWSER_CONTROLPROC);
+        EXPECT_EQ(IsWindowUnicode(window) != FALSE, control.unicode);
         EXPECT_EQ(record->WindowHandle, window);
         ASSERT_NE(record->FontHandle, nullptr);
         EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), record->FontHandle);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/support/plain_parent.h"
+#include "ui/support/guards.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/support/scaling.h"
@@ -94,7 +95,8 @@ Pixels CaptureClient(HWND window)
     pixels.stride = (pixels.width * 3 + 3) & ~3;
     pixels.bytes.assign(static_cast<std::size_t>(pixels.stride) * pixels.height, 0);
 
-    HDC windowDC = GetDC(window);
+    WindowDC windowGuard(window);
+    HDC windowDC = windowGuard.get();
     HDC memoryDC = CreateCompatibleDC(windowDC);
     HBITMAP bitmap = CreateCompatibleBitmap(windowDC, pixels.width, pixels.height);
     HGDIOBJ previous = SelectObject(memoryDC, bitmap);
@@ -106,7 +108,6 @@ Pixels CaptureClient(HWND window)
     GetDIBits(memoryDC, bitmap, 0, pixels.height, pixels.bytes.data(), &info, DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memoryDC);
-    ReleaseDC(window, windowDC);
     return pixels;
 }
 
@@ -146,19 +147,11 @@ RECT AreaOf(const PlainParent& form, HWND child)
     return {place.x, place.y, place.x + place.width, place.y + place.height};
 }
 
-int ScreenDpi()
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
 TEST(Screenshot, ControlsOfTheMainWindow)
 {
     ASSERT_FALSE(outputPath.empty()) << "usage: controls_screenshot.exe OUTPUT.bmp";
     if (const char* dpi = std::getenv("PELITRAVION_DPI")) {
-        ASSERT_EQ(ScreenDpi(), std::atoi(dpi)) << "the bench's prefix reports another DPI";
+        ASSERT_EQ(ScreenDpi(LOGPIXELSY), std::atoi(dpi)) << "the bench's prefix reports another DPI";
     }
 
     AssignControlIDs();
@@ -174,7 +167,7 @@ TEST(Screenshot, ControlsOfTheMainWindow)
     Pixels pixels = CaptureClient(form.window());
     ASSERT_GT(pixels.width, 0);
     ASSERT_TRUE(SaveBmp(pixels, outputPath)) << outputPath;
-    std::printf("%s: %d x %d at %d DPI\n", outputPath.c_str(), pixels.width, pixels.height, ScreenDpi());
+    std::printf("%s: %d x %d at %d DPI\n", outputPath.c_str(), pixels.width, pixels.height, ScreenDpi(LOGPIXELSY));
 
     HWND toolbar = GetDlgItem(form.window(), ID_TOOLBAR);
     RECT toolbarRow = AreaOf(form, toolbar);

@@ -479,13 +479,13 @@ TEST(MainWindowControls, PixelRectsOfDesigns)
     for (const auto& design : cases) {
         ScaleFactorX = design.factorX;
         ScaleFactorY = design.factorY;
-        RECT place = ControlPixelRect(kControlDesigns[design.design], design.toolbarHeight);
+        Placement place = ControlPixelPlacement(kControlDesigns[design.design], design.toolbarHeight);
         SCOPED_TRACE("design " + std::to_string(design.design) + " at " + std::to_string(design.factorX) + " x " +
                      std::to_string(design.factorY));
-        EXPECT_EQ(place.left, design.expected.left);
-        EXPECT_EQ(place.top, design.expected.top);
-        EXPECT_EQ(place.right, design.expected.right);
-        EXPECT_EQ(place.bottom, design.expected.bottom);
+        EXPECT_EQ(place.x, design.expected.left);
+        EXPECT_EQ(place.y, design.expected.top);
+        EXPECT_EQ(place.width, design.expected.right);
+        EXPECT_EQ(place.height, design.expected.bottom);
     }
     ScaleFactorX = 0.0f;
     ScaleFactorY = 0.0f;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kMegabyte = 1024 * 1024;
 constexpr std::size_t kHundredKilobytes = 100 * 1024;
+constexpr std::size_t kLongestTitle = 64 * 1024;
 const std::string kZhongUtf8 = "\xE4\xB8\xAD";   // 中
 const std::string kZhongGbk = "\xD6\xD0";
 const std::string kGrinningFaceUtf8 = "\xF0\x9F\x98\x80";   // U+1F600, a surrogate pair in UTF-16
@@ -143,7 +144,13 @@ TEST(EngineTexts, HostileTitlesAreStoredEmptyOrInTheFallbackFormAndCaptionsCut)
         // For the current tab: stored, cut in its item, whole in the caption.
         engine.titleHandler(102, 0, title);
         const std::string stored = clsWKE.Titles[1];
-        EXPECT_TRUE(BecameWhatItShould(text, stored));
+        // A title is kept to its first 64 KiB, never cut inside a character.
+        if (text.local.size() > kLongestTitle) {
+            EXPECT_EQ(stored.size(), kLongestTitle);
+            EXPECT_TRUE(stored == text.local.substr(0, kLongestTitle));
+        } else {
+            EXPECT_TRUE(BecameWhatItShould(text, stored));
+        }
         EXPECT_EQ(TabItemText(1), TabCaptionForTitle(stored));
         EXPECT_TRUE(WholeWindowText(browser.window()) == (stored.empty() ? DefaultCaption : stored))
             << "the caption holds " << GetWindowTextLengthA(browser.window()) << " bytes";
@@ -154,6 +161,24 @@ TEST(EngineTexts, HostileTitlesAreStoredEmptyOrInTheFallbackFormAndCaptionsCut)
         EXPECT_TRUE(WholeWindowText(browser.window()) == (stored.empty() ? DefaultCaption : stored));
         EXPECT_TRUE(TabInvariantsHold());
     }
+}
+
+// A title past the display server's largest request (16 MB) would end the
+// browser if it went whole into the window caption.
+TEST(EngineTexts, ATitleOfSeventeenMegabytesKeepsItsFirst64KiB)
+{
+    Browser browser;
+    ASSERT_EQ(browser.AddTab(101), 0);
+    FakeEngine& engine = browser.engine();
+    // An odd number of ASCII letters first, so that a cut at 64 KiB falls
+    // inside a Chinese character.
+    const std::string utf8 = "a" + Repeat(kZhongUtf8, 17 * kMegabyte / 3);
+    engine.titleHandler(101, 0, engine.MakeString(utf8.c_str()));
+    const std::string& stored = clsWKE.Titles[0];
+    EXPECT_EQ(stored.size(), kLongestTitle - 1);
+    EXPECT_TRUE(stored == "a" + Repeat(kZhongGbk, (kLongestTitle - 2) / 2));
+    EXPECT_EQ(GetWindowTextLengthA(browser.window()), static_cast<int>(kLongestTitle - 1));
+    EXPECT_TRUE(TabInvariantsHold());
 }
 
 TEST(EngineTexts, CaptionOfAMegabyteTitleIsItsFirstEightUnitsMarked)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/support/font_spec.h"
+#include "ui/support/guards.h"
 
 #include <windows.h>
 
@@ -168,14 +169,6 @@ LOGFONTW FontDescription(HFONT font)
     return description;
 }
 
-int ScreenDpiY()
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
 TEST(FontFromSpec, GbkFaceBecomesUnicodeAtTheScreensSize)
 {
     ASSERT_EQ(GetACP(), 936u) << "the tests run in the GBK code page";
@@ -183,7 +176,7 @@ TEST(FontFromSpec, GbkFaceBecomesUnicodeAtTheScreensSize)
     ASSERT_NE(font, nullptr);
     LOGFONTW description = FontDescription(font);
     EXPECT_STREQ(description.lfFaceName, kYaHeiWide);
-    EXPECT_EQ(description.lfHeight, -MulDiv(9, ScreenDpiY(), 72));
+    EXPECT_EQ(description.lfHeight, -MulDiv(9, ScreenDpi(LOGPIXELSY), 72));
     EXPECT_EQ(description.lfWeight, FW_NORMAL);
     EXPECT_EQ(description.lfCharSet, DEFAULT_CHARSET);
     EXPECT_EQ(description.lfOutPrecision, OUT_TT_PRECIS);

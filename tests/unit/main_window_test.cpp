@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/support/guards.h"
+
 #include "engine/wke_binding.h"
 #include "tabs/tab_set.h"
 #include "tests/unit/support/browser_fixture.h"
@@ -55,6 +57,8 @@ void ExpectClassFields(const WNDCLASSEXA& windowClass, HINSTANCE module, const c
     EXPECT_EQ(windowClass.lpszMenuName, nullptr);
     EXPECT_STREQ(windowClass.lpszClassName, kClassName);
     // Shared icons: loading them again gives the same handles.
+    EXPECT_NE(windowClass.hIcon, nullptr);
+    EXPECT_NE(windowClass.hIconSm, nullptr);
     EXPECT_EQ(windowClass.hIcon, LoadImageA(module, "IMAGE_FORM_WEB_128", IMAGE_ICON, 32, 32, LR_SHARED));
     EXPECT_EQ(windowClass.hIconSm, LoadImageA(module, "IMAGE_FORM_WEB_128", IMAGE_ICON, 16, 16, LR_SHARED));
 }
@@ -62,19 +66,20 @@ void ExpectClassFields(const WNDCLASSEXA& windowClass, HINSTANCE module, const c
 TEST(MainWindowClass, RecordAsRegistered)
 {
     HINSTANCE module = GetModuleHandleA(nullptr);
+    // The test program links the program's resources, icons included.
+    ASSERT_NE(FindResourceA(module, "IMAGE_FORM_WEB_128", MAKEINTRESOURCEA(14)), nullptr)
+        << "the form's icon group is missing from the test program";
     ExpectClassFields(MainWindowClass(module), module, "the record made");
 
-    // The icons can only be checked where the program's resources are
-    // linked into the test program.
-    if (FindResourceA(module, "IMAGE_FORM_WEB_128", MAKEINTRESOURCEA(14)) != nullptr) {
-        WNDCLASSEXA windowClass = MainWindowClass(module);
-        SIZE large = IconSize(windowClass.hIcon);
-        EXPECT_EQ(large.cx, 32);
-        EXPECT_EQ(large.cy, 32);
-        // Wine keeps one shared icon per resource whatever the size asked,
-        // so the small icon may be the 32 x 32 one; it must exist.
-        EXPECT_NE(windowClass.hIconSm, nullptr);
-    }
+    WNDCLASSEXA windowClass = MainWindowClass(module);
+    SIZE large = IconSize(windowClass.hIcon);
+    EXPECT_EQ(large.cx, 32);
+    EXPECT_EQ(large.cy, 32);
+    // Wine keeps one shared icon per resource whatever the size asked, so
+    // the small icon may be the 32 x 32 one; it must be an icon all the same.
+    SIZE small = IconSize(windowClass.hIconSm);
+    EXPECT_GT(small.cx, 0);
+    EXPECT_GT(small.cy, 0);
 
     Browser browser;
     WNDCLASSEXA registered = {};
@@ -126,10 +131,8 @@ TEST(MainWindowCreation, ShownMaximisedWithItsStylesAndCaption)
 
 TEST(MainWindowCreation, RestoredRectangleIsCentredAt776By516Units)
 {
-    HDC screen = GetDC(nullptr);
-    const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-    const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const int dpiX = ScreenDpi(LOGPIXELSX);
+    const int dpiY = ScreenDpi(LOGPIXELSY);
     const int width = MulDiv(776, dpiX, 96);
     const int height = MulDiv(516, dpiY, 96);
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
@@ -155,83 +158,6 @@ TEST(MainWindowCreation, RestoredRectangleIsCentredAt776By516Units)
     EXPECT_EQ(restored.top, top);
     EXPECT_EQ(restored.right - restored.left, width);
     EXPECT_EQ(restored.bottom - restored.top, height);
-}
-
-TEST(MainWindowCreation, CentredOriginHalvesTowardsZero)
-{
-    const struct {
-        const char* name;
-        int screenWidth, screenHeight, width, height;
-        int x, y;
-    } cases[] = {
-        {"1920 x 1080 at 96 DPI", 1920, 1080, 776, 516, 572, 282},
-        {"odd difference", 1365, 768, 776, 516, 294, 126},
-        {"wider than the screen", 1023, 768, 1164, 774, -70, -3},
-        {"exactly the screen", 776, 516, 776, 516, 0, 0},
-        {"one pixel too large", 775, 515, 776, 516, 0, 0},
-    };
-    for (const auto& check : cases) {
-        POINT origin = CentredOrigin(check.screenWidth, check.screenHeight, check.width, check.height);
-        EXPECT_EQ(origin.x, check.x) << check.name;
-        EXPECT_EQ(origin.y, check.y) << check.name;
-    }
-}
-
-TEST(MainWindowCreation, PixelSizeFollowsTheScaleFactors)
-{
-    const struct {
-        const char* name;
-        float factorX, factorY;
-        LONG width, height;
-    } cases[] = {
-        {"96 DPI", 1.0f, 1.0f, 776, 516},
-        {"120 DPI", 1.25f, 1.25f, 970, 645},
-        {"144 DPI", 1.5f, 1.5f, 1164, 774},
-        {"110 DPI as a single", 1.1458333730697632f, 1.1458333730697632f, 889, 591},
-        {"axes apart", 1.5f, 1.0f, 1164, 516},
-    };
-    for (const auto& check : cases) {
-        ScaleFactorX = check.factorX;
-        ScaleFactorY = check.factorY;
-        SIZE size = MainWindowPixelSize();
-        EXPECT_EQ(size.cx, check.width) << check.name;
-        EXPECT_EQ(size.cy, check.height) << check.name;
-    }
-    ScaleFactorX = 0.0f;
-    ScaleFactorY = 0.0f;
-}
-
-struct LayoutCase {
-    const char* name;
-    int width, height, toolbar, goWidth, goHeight;
-    RECT addressBox;   // left, top, width, height
-    POINT goButton;
-    RECT tabControl;
-};
-
-TEST(MainWindowLayout, PlacesFromClientSizeToolbarAndGoButton)
-{
-    const LayoutCase cases[] = {
-        {"800 x 600", 800, 600, 60, 36, 32, {0, 60, 764, 32}, {764, 60}, {0, 92, 800, 508}},
-        {"no toolbar", 1024, 700, 0, 54, 48, {0, 0, 970, 48}, {970, 0}, {0, 48, 1024, 652}},
-        {"minimised: 0 x 0 goes negative", 0, 0, 60, 36, 32, {0, 60, -36, 32}, {-36, 60}, {0, 92, 0, -92}},
-        {"narrower than GO", 20, 50, 10, 36, 32, {0, 10, -16, 32}, {-16, 10}, {0, 42, 20, 8}},
-    };
-    for (const LayoutCase& check : cases) {
-        MainWindowLayout layout =
-            LayOutMainWindow(check.width, check.height, check.toolbar, check.goWidth, check.goHeight);
-        SCOPED_TRACE(check.name);
-        EXPECT_EQ(layout.addressBox.left, check.addressBox.left);
-        EXPECT_EQ(layout.addressBox.top, check.addressBox.top);
-        EXPECT_EQ(layout.addressBox.right, check.addressBox.right);
-        EXPECT_EQ(layout.addressBox.bottom, check.addressBox.bottom);
-        EXPECT_EQ(layout.goButton.x, check.goButton.x);
-        EXPECT_EQ(layout.goButton.y, check.goButton.y);
-        EXPECT_EQ(layout.tabControl.left, check.tabControl.left);
-        EXPECT_EQ(layout.tabControl.top, check.tabControl.top);
-        EXPECT_EQ(layout.tabControl.right, check.tabControl.right);
-        EXPECT_EQ(layout.tabControl.bottom, check.tabControl.bottom);
-    }
 }
 
 // The WM_SIZE messages the toolbar receives.
@@ -609,14 +535,14 @@ TEST(MainWindowColours, AddressBoxGetsItsOwnBrushAndColours)
     Browser browser;
     ControlData* record = GetControlData(AddressBoxHandle);
     ASSERT_NE(record, nullptr);
-    HDC dc = GetDC(AddressBoxHandle);
+    WindowDC boxDC(AddressBoxHandle);
+    HDC dc = boxDC.get();
     LRESULT brush = SendMessageA(browser.window(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
                                  reinterpret_cast<LPARAM>(AddressBoxHandle));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), record->BackBrush);
     EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), GetSysColorBrush(COLOR_WINDOW));
     EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
-    ReleaseDC(AddressBoxHandle, dc);
 }
 
 TEST(MainWindowWithoutEngine, PlaceholderTabsStayAndEngineCommandsDoNothing)

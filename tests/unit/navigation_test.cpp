@@ -298,6 +298,21 @@ TEST(GoButton, ChineseAddressReachesTheEngineAsUtf8)
     }
 }
 
+// What the user types or pastes reaches the engine whole: a character GBK
+// lacks goes percent-encoded in UTF-8, never as "?", which would start a
+// query and load another address.
+TEST(GoButton, TypedCharactersTheCodePageLacksReachTheEnginePercentEncoded)
+{
+    Browser browser;
+    ASSERT_EQ(browser.AddTab(101), 0);
+    SetWindowTextW(AddressBoxHandle, L"http://127.0.0.1/\x0E01?q=\x4E2D&e=\xD83D\xDE00");
+    browser.engine().calls.clear();
+    FRMBROWSER_GOBUTTON_BN_CLICKED();
+    ASSERT_FALSE(browser.engine().calls.empty());
+    EXPECT_EQ(browser.engine().calls.back(),
+              EngineCall("wkeLoadURL", {101}, "http://127.0.0.1/%E0%B8%81?q=\xE4\xB8\xAD&e=%F0%9F%98%80"));
+}
+
 // An address the engine reported, shown in the address box and loaded again
 // with GO, or asked for in a new window, reaches the engine as it came,
 // also where the locale's code page is not the system's.
@@ -481,6 +496,51 @@ TEST(AddressNotification, StoresTheEnginesAddressAndShowsItForTheCurrentTab)
     }
 }
 
+// A page changing its address many times a second must not overwrite what
+// the user is typing; the box follows the page again once they load it,
+// leave the box or pick a tab.
+TEST(AddressNotification, LeavesWhatTheUserIsTypingAlone)
+{
+    const struct {
+        const char* name;
+        std::function<void(Browser&)> then;
+    } endings[] = {
+        {"loading what was typed", [](Browser&) { FRMBROWSER_GOBUTTON_BN_CLICKED(); }},
+        {"leaving the box", [](Browser&) { SendMessageA(AddressBoxHandle, WM_KILLFOCUS, 0, 0); }},
+        {"picking a tab", [](Browser&) {
+             SelectTab(0);
+             FRMBROWSER_TABCONTROL1_TCN_SELCHANGE();
+             SelectTab(1);
+             FRMBROWSER_TABCONTROL1_TCN_SELCHANGE();
+         }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        Browser browser;
+        FakeEngine& engine = browser.engine();
+        ASSERT_EQ(browser.AddTab(101), 0);
+        ASSERT_EQ(browser.AddTab(102), 1);
+        engine.urls[102] = "http://127.0.0.1/first";
+        engine.urlHandler(102, 0);
+        ASSERT_EQ(WindowText(AddressBoxHandle), "http://127.0.0.1/first");
+        // The user types over it, a key at a time.
+        SendMessageA(AddressBoxHandle, EM_SETSEL, 0, -1);
+        for (char key : std::string("typed"))
+            SendMessageA(AddressBoxHandle, WM_CHAR, static_cast<WPARAM>(key), 1);
+        ASSERT_EQ(WindowText(AddressBoxHandle), "typed");
+
+        engine.urls[102] = "http://127.0.0.1/second";
+        engine.urlHandler(102, 0);
+        EXPECT_EQ(WindowText(AddressBoxHandle), "typed");
+        EXPECT_EQ(clsWKE.URLs[1], "http://127.0.0.1/second");
+
+        ending.then(browser);
+        engine.urls[102] = "http://127.0.0.1/third";
+        engine.urlHandler(102, 0);
+        EXPECT_EQ(WindowText(AddressBoxHandle), "http://127.0.0.1/third");
+    }
+}
+
 TEST(AddressNotification, AnotherTabsAddressShowsWhenItIsPicked)
 {
     Browser browser;
@@ -614,6 +674,35 @@ HWND VisibleScrollArrows()
     return nullptr;
 }
 
+// The item's rectangle, and whether the row shows the item. Wine's tab
+// control answers FALSE for an item outside the row, and for one scrolled
+// off its left end gives an empty rectangle, on which a button check would
+// pass whatever the button did.
+bool ShownItemRect(int tab, RECT* item)
+{
+    *item = {};
+    return SendMessageA(TabControlHandle, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(item)) != 0;
+}
+
+// Every button of an item the row shows sits at its item; every other
+// button stays clear of the row, where a click would close the wrong tab.
+void ExpectButtonsAtShownItems(const char* when)
+{
+    EXPECT_EQ(CloseButtons.size(), static_cast<std::size_t>(TabCount)) << when;
+    RECT row = {};
+    GetClientRect(TabControlHandle, &row);
+    for (std::int32_t tab = 0; tab < TabCount && static_cast<std::size_t>(tab) < CloseButtons.size(); ++tab) {
+        const Place place = PlaceInParent(CloseButtons[tab]);
+        RECT item = {};
+        if (ShownItemRect(tab, &item)) {
+            EXPECT_EQ(place, (Place{item.right - 25, item.top + 2, 20, 20})) << when << ", tab " << tab;
+        } else {
+            EXPECT_TRUE(place.x + place.width <= 0 || place.x >= row.right)
+                << when << ", tab " << tab << " is off the row, its button is at " << place;
+        }
+    }
+}
+
 // The tab row's scroll arrows move the items; the buttons go with them.
 TEST(CloseButtons, FollowTheTabRowWhenItScrolls)
 {
@@ -626,13 +715,20 @@ TEST(CloseButtons, FollowTheTabRowWhenItScrolls)
     ASSERT_NE(arrows, nullptr) << "the tab row never scrolled";
     browser.AddTab(190);
     browser.AddTab(191);
-    ExpectEveryCloseButtonAtItsItem("after opening tabs past the row's end");
+    RECT item = {};
+    ASSERT_FALSE(ShownItemRect(0, &item) && item.left >= 0) << "the first tab is still in the row";
+    ASSERT_TRUE(ShownItemRect(TabCount - 1, &item)) << "the newest tab is not in the row";
+    ExpectButtonsAtShownItems("after opening tabs past the row's end");
 
-    // Back to the first tab, as a drag of the arrows' thumb does.
-    SendMessageA(TabControlHandle, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(arrows));
-    PumpPendingMessages();
-    EXPECT_GE(TabItemRect(0).left, 0) << "the row did not scroll back";
-    ExpectEveryCloseButtonAtItsItem("after scrolling the row back");
+    // Back to the first tab, as a drag of the arrows' thumb does. Wine's
+    // row moves one item a message towards the position asked.
+    for (std::int32_t step = 0; step < TabCount && !(ShownItemRect(0, &item) && item.left >= 0); ++step) {
+        SendMessageA(TabControlHandle, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                     reinterpret_cast<LPARAM>(arrows));
+        PumpPendingMessages();
+    }
+    ASSERT_TRUE(ShownItemRect(0, &item) && item.left >= 0) << "the row did not scroll back to the first tab";
+    ExpectButtonsAtShownItems("after scrolling the row back");
 }
 
 }  // namespace

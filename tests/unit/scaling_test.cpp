@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/support/guards.h"
+
 #include "ui/support/scaling.h"
 
 #include <windows.h>
@@ -44,14 +46,6 @@ TEST(Scaling, HalvesGoToTheEvenNeighbour)
     };
     for (const auto& rounding : cases)
         EXPECT_EQ(RoundHalfEven(rounding.value), rounding.rounded) << rounding.value;
-}
-
-int ScreenDpi(int capability)
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, capability);
-    ReleaseDC(nullptr, screen);
-    return dpi;
 }
 
 TEST(Scaling, FirstCallReadsTheScreenAndCachesTheFactor)

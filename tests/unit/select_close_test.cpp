@@ -27,7 +27,7 @@ namespace {
 ::testing::AssertionResult PumpKeepingTheInvariants()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         ProcessLoopMessage(message);
         if (message.message == WM_PAINT && GetQueueStatus(QS_ALLINPUT) != 0)
             continue;
@@ -225,6 +225,40 @@ TEST(ClosingTheShownTab, TheLastTabLeavesTheDefaultCaptionAndAnEmptyBox)
     EXPECT_EQ(trace.bytes(), "");
     EXPECT_EQ(WindowText(browser.window()), "Pelitravion");
     EXPECT_EQ(WindowText(AddressBoxHandle), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The tab control's client width, and whether item index lies in its row.
+bool ItemShows(int index)
+{
+    RECT client = {};
+    GetClientRect(TabControlHandle, &client);
+    RECT item = {};
+    if (!SendMessageA(TabControlHandle, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)))
+        return false;
+    return item.left >= 0 && item.right <= client.right;
+}
+
+TEST(TabRow, TheSelectedTabShowsAfterClosesFromAScrolledRow)
+{
+    Browser browser;
+    for (WebView view = 101; view <= 140; ++view)
+        ASSERT_GE(browser.AddTab(view), 0);
+    ASSERT_TRUE(PumpKeepingTheInvariants());
+    ASSERT_TRUE(ItemShows(39)) << "the row did not scroll to the last tab";
+    ASSERT_FALSE(ItemShows(0)) << "the row never had to scroll";
+    while (TabCount > 1) {
+        PressOn(CloseButtons[TabCount - 1]);
+        ASSERT_TRUE(PumpKeepingTheInvariants());
+        const int current = clsWKE.CurrentIndex();
+        ASSERT_GE(current, 0);
+        EXPECT_TRUE(ItemShows(current)) << "tab " << current << " of " << TabCount << " is selected but not shown";
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 
 }  // namespace

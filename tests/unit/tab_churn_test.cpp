@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
-#include "app/trace.h"
 #include "tabs/tab_set.h"
 #include "tests/unit/support/browser_fixture.h"
 #include "tests/unit/support/fake_engine.h"
@@ -19,6 +18,7 @@
 #include "ui/control_ids.h"
 #include "ui/controls.h"
 #include "ui/handlers.h"
+#include "ui/support/trace.h"
 
 #include <commctrl.h>
 #include <psapi.h>

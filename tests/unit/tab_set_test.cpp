@@ -20,44 +20,6 @@ HWND Window(std::uintptr_t value) { return reinterpret_cast<HWND>(value); }
 
 // ---- Pure parts -----------------------------------------------------------
 
-TEST(TabSetPage, RectangleFromTheTabControlsClientArea)
-{
-    const struct {
-        const char* name;
-        RECT client;
-        PageRectangle page;
-    } cases[] = {
-        {"800 x 500", {0, 0, 800, 500}, {2, 30, 794, 467}},
-        {"client not at the origin", {10, 20, 810, 520}, {12, 50, 794, 467}},
-        {"smaller than the insets", {0, 0, 4, 20}, {2, 30, -2, -13}},
-        {"empty", {0, 0, 0, 0}, {2, 30, -6, -33}},
-    };
-    for (const auto& check : cases) {
-        PageRectangle page = PageRectFromClient(check.client);
-        EXPECT_EQ(page.left, check.page.left) << check.name;
-        EXPECT_EQ(page.top, check.page.top) << check.name;
-        EXPECT_EQ(page.width, check.page.width) << check.name;
-        EXPECT_EQ(page.height, check.page.height) << check.name;
-    }
-}
-
-TEST(TabSetCloseButton, OriginFromTheItemRectangle)
-{
-    const struct {
-        RECT item;
-        POINT origin;
-    } cases[] = {
-        {{2, 2, 102, 24}, {77, 4}},
-        {{0, 0, 0, 0}, {-25, 2}},
-        {{100, 30, 161, 52}, {136, 32}},
-    };
-    for (const auto& check : cases) {
-        POINT origin = CloseButtonOrigin(check.item);
-        EXPECT_EQ(origin.x, check.origin.x) << check.item.right;
-        EXPECT_EQ(origin.y, check.origin.y) << check.item.top;
-    }
-    EXPECT_EQ(kCloseButtonSize, 20);
-}
 
 template <typename Element>
 struct RemoveCase {
@@ -156,8 +118,8 @@ TEST(TabSetAttach, WithTheEngineThePlaceholderTabsGo)
     EXPECT_EQ(clsWKE.TabHandle, TabControlHandle);
     EXPECT_EQ(TabItemCount(), 0);
     EXPECT_EQ(clsWKE.CurrentIndex(), -1);
-    EXPECT_EQ(clsWKE.PageRect.left, 2);
-    EXPECT_EQ(clsWKE.PageRect.top, 30);
+    EXPECT_EQ(clsWKE.PageRect.x, 2);
+    EXPECT_EQ(clsWKE.PageRect.y, 30);
     EXPECT_GT(clsWKE.PageRect.width, 0);
     EXPECT_GT(clsWKE.PageRect.height, 0);
 }
@@ -249,8 +211,8 @@ TEST(OpeningTab, NewTabItemCloseButtonAndPage)
     EXPECT_EQ(GetParent(viewWindow), TabControlHandle);
     RECT client = {};
     GetClientRect(TabControlHandle, &client);
-    const PageRectangle page = PageRectFromClient(client);
-    EXPECT_EQ(clsWKE.PageRect.left, page.left);
+    const Placement page = PageRectFromClient(client);
+    EXPECT_EQ(clsWKE.PageRect.x, page.x);
     EXPECT_EQ(clsWKE.PageRect.width, page.width);
     EXPECT_EQ(PlaceInParent(viewWindow), (Place{2, 30, client.right - 6, client.bottom - 33}));
     EXPECT_TRUE(IsWindowVisible(viewWindow));

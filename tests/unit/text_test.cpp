@@ -86,6 +86,51 @@ TEST(LocalText, CharacterByCharacterRule)
             << conversion.name;
 }
 
+TEST(LocalText, AddressesKeepWhatTheCodePageLacksPercentEncoded)
+{
+    const struct {
+        const char* name;
+        std::wstring wide;
+        std::string local;
+    } cases[] = {
+        {"held characters", L"http://h/\x0391", "http://h/\xA6\xA1"},
+        {"a character lacked", L"http://h/\x0E01", "http://h/%E0%B8%81"},
+        {"two bytes of UTF-8", L"a\x00E9", "a%C3%A9"},
+        {"a surrogate pair", L"q=\xD83D\xDE00", "q=%F0%9F%98%80"},
+        {"a lone surrogate", L"q=\xD83D&", "q=%EF%BF%BD&"},
+        {"a no-break space", L"a\x00A0" L"b", "a%C2%A0b"},
+    };
+    for (const auto& conversion : cases)
+        EXPECT_EQ(WideToLocalAddress(conversion.wide, EncodeAsciiAndGreek, nullptr), conversion.local)
+            << conversion.name;
+}
+
+std::size_t TwoBytesFromA1(unsigned char firstByte, void*)
+{
+    return firstByte >= 0xA1 ? 2 : 1;
+}
+
+TEST(LocalText, CutNeverInsideACharacter)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t limit;
+        std::string cut;
+    } cases[] = {
+        {"short enough", "abc", 3, "abc"},
+        {"ASCII", "abcdef", 4, "abcd"},
+        {"at a boundary", "a\xA6\xA1\xA6\xA2", 3, "a\xA6\xA1"},
+        {"inside a character", "a\xA6\xA1\xA6\xA2", 4, "a\xA6\xA1"},
+        {"nothing fits", "\xA6\xA1", 1, ""},
+    };
+    for (const auto& check : cases)
+        EXPECT_EQ(CutAtCharacter(check.text, check.limit, TwoBytesFromA1, nullptr), check.cut) << check.name;
+    EXPECT_EQ(CutAtCharacter("a\xE4\xB8\xAD\xF0\x9F\x98\x80", 6, Utf8CharacterLength, nullptr), "a\xE4\xB8\xAD");
+    EXPECT_EQ(CutAtCharacter("a\xE4\xB8\xAD\xF0\x9F\x98\x80", 8, Utf8CharacterLength, nullptr),
+              "a\xE4\xB8\xAD\xF0\x9F\x98\x80");
+}
+
 TEST(LocalText, CodePageOfALocaleName)
 {
     const struct {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/trace.h"
 #include "tests/unit/support/trace_capture.h"
+#include "ui/support/trace.h"
 
 #include <windows.h>
 
@@ -73,43 +73,95 @@ TEST(TraceOutput, LinesGoToTheSinkWhole)
     EXPECT_EQ(capture.bytes(), "clsWKE.Dispose()" + Spaces(12) + " 3\r\nNewURL" + Spaces(8) + "\r\n");
 }
 
+// A pipe standing in for standard output while it lives; Read() takes what
+// reached it.
+class StandardOutputPipe {
+public:
+    StandardOutputPipe()
+    {
+        if (CreatePipe(&readEnd_, &writeEnd_, nullptr, 0)) {
+            saved_ = GetStdHandle(STD_OUTPUT_HANDLE);
+            SetStdHandle(STD_OUTPUT_HANDLE, writeEnd_);
+        }
+    }
+    ~StandardOutputPipe()
+    {
+        Restore();
+        if (readEnd_ != nullptr)
+            CloseHandle(readEnd_);
+    }
+    StandardOutputPipe(const StandardOutputPipe&) = delete;
+    StandardOutputPipe& operator=(const StandardOutputPipe&) = delete;
+
+    bool Open() const { return readEnd_ != nullptr; }
+
+    std::string Read()
+    {
+        Restore();
+        std::string received;
+        char buffer[256];
+        DWORD got = 0;
+        while (readEnd_ != nullptr && ReadFile(readEnd_, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            received.append(buffer, got);
+        return received;
+    }
+
+private:
+    void Restore()
+    {
+        if (writeEnd_ == nullptr)
+            return;
+        SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+        CloseHandle(writeEnd_);
+        writeEnd_ = nullptr;
+    }
+
+    HANDLE readEnd_ = nullptr;
+    HANDLE writeEnd_ = nullptr;
+    HANDLE saved_ = nullptr;
+};
+
 // Standard output gets the bytes exactly: no "\r\r\n" from a text mode.
 TEST(TraceOutput, StandardOutputReceivesExactBytes)
 {
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
-    HANDLE savedOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    SetStdHandle(STD_OUTPUT_HANDLE, writeEnd);
+    StandardOutputPipe pipe;
+    ASSERT_TRUE(pipe.Open());
     Trace({kNewTab, TraceSigned(1)});
-    SetStdHandle(STD_OUTPUT_HANDLE, savedOutput);
-    CloseHandle(writeEnd);
-
-    std::string received;
-    char buffer[256];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        received.append(buffer, got);
-    CloseHandle(readEnd);
-    EXPECT_EQ(received, kNewTab + Spaces(8) + " 1\r\n");
+    EXPECT_EQ(pipe.Read(), kNewTab + Spaces(8) + " 1\r\n");
 }
 
+// A line that finds no standard output is lost for good: nothing of it is
+// kept back to come out ahead of the next line once there is one again.
 TEST(TraceOutput, NoStandardOutputLosesTheLineQuietly)
 {
     HANDLE savedOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    for (HANDLE missing : {HANDLE(nullptr), INVALID_HANDLE_VALUE}) {
-        SetStdHandle(STD_OUTPUT_HANDLE, missing);
-        Trace({"nobody reads this"});
+    // A pipe whose reader is gone: every write to it fails.
+    HANDLE goneReader = nullptr;
+    HANDLE readerlessPipe = nullptr;
+    ASSERT_TRUE(CreatePipe(&goneReader, &readerlessPipe, nullptr, 0));
+    CloseHandle(goneReader);
+    DWORD written = 0;
+    ASSERT_FALSE(WriteFile(readerlessPipe, "x", 1, &written, nullptr)) << "the pipe still takes bytes";
+
+    const struct {
+        const char* name;
+        HANDLE output;
+    } missing[] = {
+        {"no handle", nullptr},
+        {"an invalid handle", INVALID_HANDLE_VALUE},
+        {"a pipe whose reader is gone", readerlessPipe},
+    };
+    for (const auto& output : missing) {
+        SetStdHandle(STD_OUTPUT_HANDLE, output.output);
+        Trace({"lost while there is", output.name});
+        SetStdHandle(STD_OUTPUT_HANDLE, savedOutput);
+
+        StandardOutputPipe pipe;
+        ASSERT_TRUE(pipe.Open());
+        Trace({"next"});
+        EXPECT_EQ(pipe.Read(), "next\r\n") << "after " << output.name;
     }
-    // A handle that is no longer open: the write fails and is dropped.
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
-    CloseHandle(readEnd);
-    SetStdHandle(STD_OUTPUT_HANDLE, writeEnd);
-    Trace({"the reader is gone"});
-    SetStdHandle(STD_OUTPUT_HANDLE, savedOutput);
-    CloseHandle(writeEnd);
+    CloseHandle(readerlessPipe);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "ui/support/control_data.h"
 
-#include "ui/control_proc.h"
 #include "ui/support/font_spec.h"
 
 
@@ -9,6 +8,7 @@ const char kControlDataProperty[] = "FLY_PTR";
 namespace {
 
 constexpr int kClassNameCapacity = 260;
+WNDPROC controlProcedure = nullptr;
 
 bool IsEditControl(HWND window)
 {
@@ -18,6 +18,11 @@ bool IsEditControl(HWND window)
 }
 
 }  // namespace
+
+void UseControlProcedure(WNDPROC procedure)
+{
+    controlProcedure = procedure;
+}
 
 ControlData* GetControlData(HWND window)
 {
@@ -29,9 +34,34 @@ ControlData* GetControlData(HWND window)
 ControlData* AttachNewControlData(HWND window)
 {
     auto* record = static_cast<ControlData*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ControlData)));
-    if (record != nullptr)
-        SetPropA(window, kControlDataProperty, record);
+    if (record == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    // A record the window does not carry would be found by no one.
+    if (!SetPropA(window, kControlDataProperty, record)) {
+        DWORD error = GetLastError();
+        HeapFree(GetProcessHeap(), 0, record);
+        SetLastError(error);
+        return nullptr;
+    }
     return record;
+}
+
+WNDPROC ReplaceWindowProcedure(HWND window, WNDPROC procedure, bool unicode)
+{
+    const LONG_PTR replacement = reinterpret_cast<LONG_PTR>(procedure);
+    return reinterpret_cast<WNDPROC>(unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, replacement)
+                                             : SetWindowLongPtrA(window, GWLP_WNDPROC, replacement));
+}
+
+void DetachControlData(HWND window)
+{
+    ControlData* record = GetControlData(window);
+    if (record == nullptr)
+        return;
+    RemovePropA(window, kControlDataProperty);
+    FreeControlData(record);
 }
 
 void FreeControlData(ControlData* record)
@@ -49,9 +79,11 @@ ControlData* CreateControlData(HWND control, const std::string& fontSpec, const 
     if (record == nullptr)
         return nullptr;
     // Attached before the procedure is replaced, so the subclass procedure
-    // finds the record from its very first message.
-    record->OldWndProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FRMBROWSER_CONTROLPROC)));
+    // finds the record from its very first message. An edit control stays
+    // a Unicode window: what the user types or pastes keeps every
+    // character, also those the code page lacks.
+    if (controlProcedure != nullptr)
+        record->OldWndProc = ReplaceWindowProcedure(control, controlProcedure, IsEditControl(control));
     record->FontHandle = CreateFontFromSpec(fontSpec);
     if (record->FontHandle != nullptr)
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(record->FontHandle), TRUE);

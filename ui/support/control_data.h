@@ -30,10 +30,20 @@ extern const char kControlDataProperty[];   // "FLY_PTR"
 
 ControlData* GetControlData(HWND window);
 
-// A zero-filled record from the process heap, attached to window; 0 when no
-// memory was left.
+// The subclass procedure CreateControlData gives every control; the main
+// window's controls hand theirs over once, before the first is made.
+void UseControlProcedure(WNDPROC procedure);
+
+// A zero-filled record from the process heap, attached to window; 0, with
+// the error code set, when no memory was left or the window took no
+// property.
 ControlData* AttachNewControlData(HWND window);
 void FreeControlData(ControlData* record);
+// Takes a window's record off it and frees it; nothing without one.
+void DetachControlData(HWND window);
+// Makes procedure the window's procedure and answers the one it replaces;
+// unicode: the window is then a Unicode window, its messages in UTF-16.
+WNDPROC ReplaceWindowProcedure(HWND window, WNDPROC procedure, bool unicode);
 
 // Attaches a record to a control just created, subclasses it, gives it a
 // font of its own and, when given, its colours.

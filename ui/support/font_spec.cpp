@@ -1,5 +1,7 @@
 #include "ui/support/font_spec.h"
 
+#include "ui/support/guards.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -27,21 +29,6 @@ std::int32_t RoundToInt32(double value)
 
 BYTE LowByte(std::int32_t value) { return static_cast<BYTE>(value & 0xFF); }
 
-class ScreenDC {
-public:
-    ScreenDC() : dc_(GetDC(nullptr)) {}
-    ~ScreenDC()
-    {
-        if (dc_)
-            ReleaseDC(nullptr, dc_);
-    }
-    ScreenDC(const ScreenDC&) = delete;
-    ScreenDC& operator=(const ScreenDC&) = delete;
-    int Caps(int index) const { return dc_ ? GetDeviceCaps(dc_, index) : 0; }
-
-private:
-    HDC dc_;
-};
 
 std::wstring FromSystemCodePage(const std::string& text)
 {
@@ -106,9 +93,8 @@ std::int32_t ReadSpecNumber(const std::string& field)
     return digits ? RoundToInt32(sign * value) : 0;
 }
 
-// The three-field form holds at most ten commas; no font description of this
-// program has more, and one that had would be read by its first three
-// fields all the same.
+// Face, points and style are the first three fields; any further fields
+// are not read. No font description of this program has more than three.
 FontAttributes ParseFontSpec(const std::string& spec)
 {
     FontAttributes font;
@@ -155,7 +141,7 @@ HFONT CreatePointFont(const wchar_t* face, std::int32_t points, std::int32_t wei
 {
     LOGFONTW font;
     {
-        ScreenDC screen;
+        WindowDC screen;
         font = MakePointLogFont(face, points, weight, italic, underline, strikeout, charset,
                                 screen.Caps(LOGPIXELSX), screen.Caps(LOGPIXELSY));
     }

@@ -1,5 +1,8 @@
 #include "ui/support/scaling.h"
 
+#include "ui/support/guards.h"
+#include "ui/support/layout.h"
+
 #include <windows.h>
 
 #include <cmath>
@@ -15,12 +18,7 @@ constexpr double kDesignDpi = 96.0;
 // or reporting 0 leaves the factor unknown, so the next call asks again.
 float ReadScaleFactor(int capability)
 {
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr)
-        return 0.0f;
-    int dpi = GetDeviceCaps(screen, capability);
-    ReleaseDC(nullptr, screen);
-    return ScaleFactorForDpi(dpi);
+    return ScaleFactorForDpi(ScreenDpi(capability));
 }
 
 float DesignToPixels(float& factor, int capability, float value)
@@ -45,6 +43,13 @@ float ScaleDesignValue(float factor, float value)
 int RoundHalfEven(float value)
 {
     return static_cast<int>(std::lrint(value));
+}
+
+ScaleFactors CurrentScaleFactors()
+{
+    DesignToPixelsX(0.0f);
+    DesignToPixelsY(0.0f);
+    return ScaleFactors{ScaleFactorX, ScaleFactorY};
 }
 
 float DesignToPixelsX(float value)

@@ -10,6 +10,10 @@ extern float ScaleFactorY;
 float DesignToPixelsX(float value);
 float DesignToPixelsY(float value);
 
+// Both factors, each read from the display on its first use.
+struct ScaleFactors;
+ScaleFactors CurrentScaleFactors();
+
 // The factor for a logical DPI, as a single: DPI / 96 computed in double.
 float ScaleFactorForDpi(int dpi);
 

@@ -74,6 +74,29 @@ std::string GetControlText(HWND window)
     return std::string(buffer.data());
 }
 
+std::wstring GetControlTextWide(HWND window)
+{
+    if (!IsWindow(window))
+        return std::wstring();
+    int length = GetWindowTextLengthW(window);
+    if (length <= 0)
+        return std::wstring();
+    std::vector<wchar_t> buffer(length + 1, L'\0');
+    int copied = GetWindowTextW(window, buffer.data(), length + 1);
+    return std::wstring(buffer.data(), copied > 0 ? static_cast<std::size_t>(copied) : 0);
+}
+
+bool EditChangedByUser(HWND edit)
+{
+    return IsWindow(edit) && SendMessageA(edit, EM_GETMODIFY, 0, 0) != 0;
+}
+
+void ForgetUserChanges(HWND edit)
+{
+    if (IsWindow(edit))
+        SendMessageA(edit, EM_SETMODIFY, FALSE, 0);
+}
+
 BOOL SetControlText(HWND window, const std::string& text)
 {
     if (!IsWindow(window))

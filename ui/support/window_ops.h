@@ -11,6 +11,12 @@ BOOL SetControlPos(HWND window, int x, int y);
 BOOL SetControlSize(HWND window, int width, int height);
 BOOL GetControlSize(HWND window, int* width, int* height);
 std::string GetControlText(HWND window);
+// The window's text as UTF-16, every character kept; empty as above.
+std::wstring GetControlTextWide(HWND window);
+// Whether the user has changed an edit control's text since it was last
+// set (EM_GETMODIFY); and forgetting that they did.
+bool EditChangedByUser(HWND edit);
+void ForgetUserChanges(HWND edit);
 BOOL SetControlText(HWND window, const std::string& text);
 LRESULT SetTabItemText(HWND tabControl, const std::string& text, int index);
 LONG SetWindowStyle(HWND window, LONG style);

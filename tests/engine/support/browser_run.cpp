@@ -1,14 +1,52 @@
 #include "tests/engine/support/browser_run.h"
 
 #include "tests/engine/support/waiting.h"
-#include "tests/program/support/browser_facts.h"
 #include "tests/support/main_window_search.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
+
+constexpr DWORD kWindowDeadlineMs = 20000;
+constexpr DWORD kEndDeadlineMs = 20000;
+
+std::wstring Wide(const std::string& text)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(length > 0 ? length : 0, L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+// The test's own variables, those named replaced, as CreateProcessW takes them.
+std::vector<wchar_t> EnvironmentWith(const std::map<std::wstring, std::wstring>& variables)
+{
+    std::vector<wchar_t> block;
+    wchar_t* own = GetEnvironmentStringsW();
+    for (const wchar_t* entry = own; entry != nullptr && *entry != L'\0'; entry += wcslen(entry) + 1) {
+        const std::wstring text = entry;
+        const std::size_t equals = text.find(L'=', 1);
+        if (equals != std::wstring::npos && variables.count(text.substr(0, equals)) != 0)
+            continue;
+        block.insert(block.end(), text.begin(), text.end());
+        block.push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(own);
+    for (const auto& variable : variables) {
+        const std::wstring text = variable.first + L"=" + variable.second;
+        block.insert(block.end(), text.begin(), text.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+}  // namespace
 
 std::string FolderOfThisProgram()
 {
@@ -17,8 +55,6 @@ std::string FolderOfThisProgram()
     std::string folder(path, length);
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
-
-}  // namespace
 
 std::string TextOf(HWND window)
 {
@@ -29,158 +65,10 @@ std::string TextOf(HWND window)
     return text;
 }
 
-BrowserRun::~BrowserRun()
-{
-    Kill();
-    if (reader_.joinable())
-        reader_.join();
-    if (outputRead_ != nullptr)
-        CloseHandle(outputRead_);
-    if (started_.hProcess != nullptr) {
-        CloseHandle(started_.hProcess);
-        CloseHandle(started_.hThread);
-    }
-}
-
-bool BrowserRun::Start(const std::string& name, const std::vector<std::pair<std::string, std::string>>& environment,
-                       DWORD deadlineMs)
-{
-    // bin\devtools\ holds this test and the engine; bin\ the program.
-    std::string here = FolderOfThisProgram();
-    std::string bin = here.substr(0, here.size() - 1);
-    bin = bin.substr(0, bin.find_last_of('\\') + 1);
-    std::string folder = here + name;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    std::string program = folder + "\\Pelitravion.exe";
-    if (!CopyFileA((bin + "Pelitravion.exe").c_str(), program.c_str(), FALSE) ||
-        !CopyFileA((here + "node.dll").c_str(), (folder + "\\node.dll").c_str(), FALSE))
-        return false;
-
-    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-    HANDLE outputWrite = nullptr;
-    CreatePipe(&outputRead_, &outputWrite, &inheritable, 0);
-    SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = outputWrite;
-    std::string commandLine = "\"" + program + "\"";
-    // The browser inherits this process's environment, for the start only.
-    for (const auto& variable : environment)
-        SetEnvironmentVariableA(variable.first.c_str(), variable.second.c_str());
-    BOOL created = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                  folder.c_str(), &startup, &started_);
-    for (const auto& variable : environment)
-        SetEnvironmentVariableA(variable.first.c_str(), nullptr);
-    CloseHandle(outputWrite);
-    if (!created)
-        return false;
-    reader_ = std::thread([this] {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(outputRead_, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            output_.append(buffer, got);
-    });
-    return PumpUntil([this] { return (mainWindow_ = FindVisibleMainWindow(started_.dwProcessId)) != nullptr; },
-                     deadlineMs);
-}
-
-HWND BrowserRun::Control(int id) const
-{
-    return GetDlgItem(mainWindow_, id);
-}
-
-void BrowserRun::Go(const std::string& address)
-{
-    SendMessageA(Control(kAddressBoxID), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
-    PostMessageA(mainWindow_, WM_COMMAND, MAKEWPARAM(kGoButtonID, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(Control(kGoButtonID)));
-}
-
-void BrowserRun::Command(int id)
-{
-    PostMessageA(mainWindow_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-}
-
-// The buttons lie on their items, left to right as the tabs do.
-bool BrowserRun::CloseTab(int index)
-{
-    std::vector<std::pair<LONG, HWND>> buttons;
-    for (HWND child = GetWindow(Control(kTabControlID), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char className[64] = {};
-        GetClassNameA(child, className, sizeof className);
-        RECT place = {};
-        GetWindowRect(child, &place);
-        if (lstrcmpiA(className, "Button") == 0 && IsWindowVisible(child))
-            buttons.push_back({place.left, child});
-    }
-    std::sort(buttons.begin(), buttons.end());
-    if (index < 0 || index >= static_cast<int>(buttons.size()))
-        return false;
-    // The press closes the tab, in the browser's own loop.
-    PostMessageA(buttons[index].second, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageA(buttons[index].second, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    return true;
-}
-
-std::string BrowserRun::Caption() const
-{
-    return TextOf(mainWindow_);
-}
-
-int BrowserRun::CaptionLength() const
-{
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(mainWindow_, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
-        return -1;
-    return static_cast<int>(length);
-}
-
-std::string BrowserRun::AddressBoxText() const
-{
-    return TextOf(Control(kAddressBoxID));
-}
-
-int BrowserRun::TabCount() const
-{
-    DWORD_PTR count = 0;
-    SendMessageTimeoutA(Control(kTabControlID), TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count);
-    return static_cast<int>(count);
-}
-
-// TCM_GETITEM writes into memory of the control's own process.
-std::string BrowserRun::TabCaption(int index) const
-{
-    struct Remote {
-        TCITEMA item;
-        char text[256];
-    };
-    auto* remote = static_cast<Remote*>(
-        VirtualAllocEx(started_.hProcess, nullptr, sizeof(Remote), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    if (remote == nullptr)
-        return "(no memory in the browser)";
-    Remote local = {};
-    local.item.mask = TCIF_TEXT;
-    local.item.pszText = remote->text;
-    local.item.cchTextMax = sizeof local.text;
-    std::string caption = "(no caption)";
-    DWORD_PTR answer = 0;
-    if (WriteProcessMemory(started_.hProcess, remote, &local, sizeof local, nullptr) &&
-        SendMessageTimeoutA(Control(kTabControlID), TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&remote->item),
-                            SMTO_ABORTIFHUNG, 2000, &answer) &&
-        answer && ReadProcessMemory(started_.hProcess, remote, &local, sizeof local, nullptr)) {
-        local.text[sizeof local.text - 1] = '\0';
-        caption = local.text;
-    }
-    VirtualFreeEx(started_.hProcess, remote, 0, MEM_RELEASE);
-    return caption;
-}
-
-// The visible child of the tab control that is not a close button.
-HWND BrowserRun::VisiblePage() const
+HWND VisiblePage(HWND tabControl)
 {
     HWND page = nullptr;
-    for (HWND child = GetWindow(Control(kTabControlID), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = GetWindow(tabControl, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         char className[64] = {};
         GetClassNameA(child, className, sizeof className);
         if (IsWindowVisible(child) && lstrcmpiA(className, "Button") != 0)
@@ -189,33 +77,143 @@ HWND BrowserRun::VisiblePage() const
     return page;
 }
 
-bool BrowserRun::Answers(DWORD deadlineMs, DWORD* took) const
+COLORREF ScreenColour(POINT point)
 {
-    const DWORD start = GetTickCount();
-    DWORD_PTR result = 0;
-    const bool answered =
-        SendMessageTimeoutA(mainWindow_, WM_NULL, 0, 0, SMTO_NORMAL, deadlineMs, &result) != 0;
-    if (took != nullptr)
-        *took = GetTickCount() - start;
-    return answered;
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
 }
 
-long BrowserRun::Close(DWORD deadlineMs)
+bool LooksLike(COLORREF colour, COLORREF wanted)
+{
+    if (colour == CLR_INVALID)
+        return false;
+    return std::abs(GetRValue(colour) - GetRValue(wanted)) < 40 && std::abs(GetGValue(colour) - GetGValue(wanted)) < 40 &&
+           std::abs(GetBValue(colour) - GetBValue(wanted)) < 40;
+}
+
+std::string ColourText(COLORREF colour)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+BrowserRun::~BrowserRun()
+{
+    if (started_.hProcess != nullptr && WaitForSingleObject(started_.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(started_.hProcess, 99);
+    Finish();
+    if (started_.hProcess != nullptr) {
+        CloseHandle(started_.hProcess);
+        CloseHandle(started_.hThread);
+    }
+    if (lockMade_)
+        DeleteCriticalSection(&outputLock_);
+}
+
+bool BrowserRun::Start(const std::string& folder, const std::map<std::wstring, std::wstring>& variables)
+{
+    // bin\devtools\ holds the tests and the engine; bin\ the program.
+    const std::string here = FolderOfThisProgram();
+    std::string bin = here.substr(0, here.size() - 1);
+    bin = bin.substr(0, bin.find_last_of('\\') + 1);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string program = folder + "\\Pelitravion.exe";
+    if (!CopyFileA((bin + "Pelitravion.exe").c_str(), program.c_str(), FALSE) ||
+        !CopyFileA((here + "node.dll").c_str(), (folder + "\\node.dll").c_str(), FALSE))
+        return false;
+
+    InitializeCriticalSection(&outputLock_);
+    lockMade_ = true;
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE outputWrite = nullptr;
+    if (!CreatePipe(&outputRead_, &outputWrite, &inheritable, 0))
+        return false;
+    SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outputWrite;
+    // The browser holds an inheritable handle of its own (its standard
+    // output): one its engine must not pass on.
+    const std::wstring wideProgram = Wide(program);
+    std::wstring commandLine = L"\"" + wideProgram + L"\"";
+    std::vector<wchar_t> environment = EnvironmentWith(variables);
+    BOOL created = CreateProcessW(wideProgram.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                  CREATE_UNICODE_ENVIRONMENT, environment.data(), Wide(folder).c_str(), &startup,
+                                  &started_);
+    CloseHandle(outputWrite);
+    if (!created)
+        return false;
+    reader_ = std::thread([this] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(outputRead_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            EnterCriticalSection(&outputLock_);
+            output_.append(buffer, got);
+            LeaveCriticalSection(&outputLock_);
+        }
+    });
+    return PumpUntil([this] { return (mainWindow_ = FindVisibleMainWindow(started_.dwProcessId)) != nullptr; },
+                     kWindowDeadlineMs);
+}
+
+void BrowserRun::Go(const std::string& address)
+{
+    HWND addressBox = GetDlgItem(mainWindow_, kAddressBoxID);
+    SendMessageA(addressBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
+    PostMessageA(mainWindow_, WM_COMMAND, MAKEWPARAM(kGoButtonID, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(mainWindow_, kGoButtonID)));
+}
+
+bool BrowserRun::CaptionBecomes(const std::string& caption)
+{
+    return PumpUntil([&] { return TextOf(mainWindow_) == caption; }, kWindowDeadlineMs);
+}
+
+int BrowserRun::TabCount() const
+{
+    return static_cast<int>(SendMessageA(GetDlgItem(mainWindow_, kTabControlID), TCM_GETITEMCOUNT, 0, 0));
+}
+
+int BrowserRun::Close()
 {
     PostMessageA(mainWindow_, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(started_.hProcess, deadlineMs) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(started_.hProcess, kEndDeadlineMs) != WAIT_OBJECT_0)
         return -1;
+    Finish();
     DWORD status = 1;
     GetExitCodeProcess(started_.hProcess, &status);
-    if (reader_.joinable())
-        reader_.join();
-    return static_cast<long>(status);
+    return static_cast<int>(status);
 }
 
-void BrowserRun::Kill()
+bool BrowserRun::Kill()
 {
-    if (started_.hProcess != nullptr && WaitForSingleObject(started_.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(started_.hProcess, 99);
-        WaitForSingleObject(started_.hProcess, 5000);
-    }
+    if (!TerminateProcess(started_.hProcess, 9) ||
+        WaitForSingleObject(started_.hProcess, kEndDeadlineMs) != WAIT_OBJECT_0)
+        return false;
+    Finish();
+    return true;
+}
+
+std::string BrowserRun::Trace()
+{
+    if (!lockMade_)
+        return std::string();
+    EnterCriticalSection(&outputLock_);
+    std::string copy = output_;
+    LeaveCriticalSection(&outputLock_);
+    return copy;
+}
+
+// The reader ends once every holder of the pipe's other end has ended.
+void BrowserRun::Finish()
+{
+    if (reader_.joinable())
+        reader_.join();
+    if (outputRead_ != nullptr)
+        CloseHandle(outputRead_);
+    outputRead_ = nullptr;
 }

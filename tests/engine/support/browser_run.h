@@ -1,70 +1,66 @@
-// The real Pelitravion.exe on the built-in engine, run from a test: a copy
-// with the engine beside it in a folder of the test's, its standard output
-// collected, driven by messages posted as the system posts a user's input,
-// and read back across the process boundary.
+// The real Pelitravion.exe with the built-in engine beside it, started by
+// a test in a folder of its own with variables of the test's choosing,
+// its trace collected, and what a test reads of its windows from outside.
 #pragma once
+
+#include "tests/program/support/browser_facts.h"
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
+
+// The folder of the test program, ending in a backslash.
+std::string FolderOfThisProgram();
+
+// A window of another process's text: WM_GETTEXT is carried across.
+std::string TextOf(HWND window);
+// The page window of the current tab: the visible child of the tab
+// control that is not a close button.
+HWND VisiblePage(HWND tabControl);
+// A colour on the screen as it is shown now.
+COLORREF ScreenColour(POINT point);
+// Screencast frames are JPEG: a colour is near the page's, not equal to it.
+bool LooksLike(COLORREF colour, COLORREF wanted);
+std::string ColourText(COLORREF colour);
 
 class BrowserRun {
 public:
     BrowserRun() = default;
+    ~BrowserRun();
     BrowserRun(const BrowserRun&) = delete;
     BrowserRun& operator=(const BrowserRun&) = delete;
-    // A browser still running is ended outright.
-    ~BrowserRun();
 
-    // Starts the browser from a folder named name beside this test, with
-    // these variables added to its environment; true once its main window
-    // shows within deadlineMs.
-    bool Start(const std::string& name, const std::vector<std::pair<std::string, std::string>>& environment,
-               DWORD deadlineMs);
+    // The program and the engine copied into folder (made if need be) and
+    // started there, with these variables set on top of the test's own;
+    // true once its main window shows.
+    bool Start(const std::string& folder, const std::map<std::wstring, std::wstring>& variables);
 
-    HWND MainWindow() const { return mainWindow_; }
+    // As a user does: the address put into the box, then GO.
+    void Go(const std::string& address);
+    bool CaptionBecomes(const std::string& caption);
+    int TabCount() const;
+    // WM_CLOSE, as the close box sends it; the exit status, or -1 when the
+    // program did not end in time.
+    int Close();
+    // Ended at once, with no code of its own run.
+    bool Kill();
+    // Its standard output so far; whole once it has ended.
+    std::string Trace();
+
     DWORD ProcessId() const { return started_.dwProcessId; }
     HANDLE Process() const { return started_.hProcess; }
-
-    // As a user does: the address typed into the box, then GO.
-    void Go(const std::string& address);
-    // A toolbar command, as its button sends it.
-    void Command(int id);
-    // A click on the "X" of tab index.
-    bool CloseTab(int index);
-
-    std::string Caption() const;
-    int CaptionLength() const;
-    std::string AddressBoxText() const;
-    int TabCount() const;
-    std::string TabCaption(int index) const;
-    // The page window of the current tab.
-    HWND VisiblePage() const;
-
-    // Whether the browser's thread takes a message within deadlineMs, and
-    // how long it took.
-    bool Answers(DWORD deadlineMs, DWORD* took = nullptr) const;
-    // Closes the main window as its close box does and waits for the end;
-    // the exit status, or -1 when it did not end within deadlineMs.
-    long Close(DWORD deadlineMs);
-    // Ends the browser outright, as a crash or the task manager would.
-    void Kill();
-
-    // Standard output so far: the trace, once the browser has ended.
-    const std::string& Output() const { return output_; }
+    HWND MainWindow() const { return mainWindow_; }
 
 private:
-    HWND Control(int id) const;
+    void Finish();
 
     PROCESS_INFORMATION started_ = {};
     HANDLE outputRead_ = nullptr;
     std::thread reader_;
     std::string output_;
+    CRITICAL_SECTION outputLock_;
+    bool lockMade_ = false;
     HWND mainWindow_ = nullptr;
 };
-
-// Texts of another process's windows: WM_GETTEXT is carried across.
-std::string TextOf(HWND window);

@@ -63,6 +63,15 @@ void PageServer::AddRedirect(const std::string& path, const std::string& locatio
     redirects_[path] = location;
 }
 
+void PageServer::AddDownload(const std::string& path, const std::string& fileName, const std::string& body,
+                             bool cutShort)
+{
+    Add(path, body);
+    std::lock_guard<std::mutex> hold(lock_);
+    downloadNames_[path] = fileName;
+    cutShort_[path] = cutShort;
+}
+
 void PageServer::AddSlow(const std::string& path, const std::string& html, DWORD delayMs)
 {
     Add(path, html);
@@ -126,6 +135,8 @@ void PageServer::Serve(SOCKET connection)
     std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
 
     std::string status = "200 OK";
+    std::string type = "text/html; charset=utf-8";
+    std::size_t claimed = 0;   // more than the body: the answer is cut short
     std::string body;
     int count = 0;
     DWORD delay = 0;
@@ -156,9 +167,15 @@ void PageServer::Serve(SOCKET connection)
             if (mark != std::string::npos)
                 body.replace(mark, 7, std::to_string(count));
         }
+        auto download = downloadNames_.find(path);
+        if (download != downloadNames_.end() && page != pages_.end()) {
+            type = "application/octet-stream\r\nContent-Disposition: attachment; filename=\"" + download->second + "\"";
+            if (cutShort_[path])
+                claimed = body.size() + 100000;
+        }
     }
-    SendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n"
+    SendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\n"
                         "Cache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\n\r\n" + body);
+                            std::to_string(claimed > body.size() ? claimed : body.size()) + "\r\n\r\n" + body);
     shutdown(connection, SD_SEND);
 }

@@ -22,6 +22,10 @@ public:
     void AddSlow(const std::string& path, const std::string& html, DWORD delayMs);
     // An answer "302 Found" that sends the browser on to location.
     void AddRedirect(const std::string& path, const std::string& location);
+    // A file to save as fileName ("Content-Disposition: attachment"); one
+    // cut short claims more bytes than it sends before it hangs up.
+    void AddDownload(const std::string& path, const std::string& fileName, const std::string& body,
+                     bool cutShort = false);
     bool Start();
     std::string Address(const std::string& path) const;
     int Requests(const std::string& path);
@@ -43,4 +47,6 @@ private:
     std::map<std::string, std::vector<std::string>> queries_;
     std::map<std::string, DWORD> delays_;
     std::map<std::string, std::string> redirects_;
+    std::map<std::string, std::string> downloadNames_;
+    std::map<std::string, bool> cutShort_;
 };

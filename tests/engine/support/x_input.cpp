@@ -113,3 +113,9 @@ bool XInput::Type(const std::string& xWindow, const std::string& text)
     XInputStep step = Run({"type", xWindow, text}, kStepDeadlineMs);
     return step.finished && step.status == 0;
 }
+
+bool XInput::Key(const std::string& xWindow, const std::string& key)
+{
+    XInputStep step = Run({"key", xWindow, key}, kStepDeadlineMs);
+    return step.finished && step.status == 0;
+}

@@ -27,6 +27,8 @@ public:
     bool Click(const std::string& xWindow, POINT screen);
     // ASCII text typed into whatever has the keyboard in xWindow.
     bool Type(const std::string& xWindow, const std::string& text);
+    // A key pressed and released in xWindow, by its X name ("Return").
+    bool Key(const std::string& xWindow, const std::string& key);
 
     // What the last step that failed reported, for a test's message.
     const std::string& LastFailure() const { return lastFailure_; }

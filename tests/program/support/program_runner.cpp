@@ -1,4 +1,5 @@
 #include "tests/program/support/program_runner.h"
+#include "ui/support/guards.h"
 
 #include "tests/support/main_window_search.h"
 
@@ -67,14 +68,6 @@ void RemoveFolder(const std::string& folder)
     RemoveDirectoryA(folder.c_str());
 }
 
-int ScreenDpi()
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
 // A folder of the test's own under bin\program\runs; the same test runs
 // at once in the bench's prefixes of other DPI settings.
 std::string FreshRunFolder()
@@ -83,7 +76,7 @@ std::string FreshRunFolder()
     std::string runs = FolderOfThisProgram() + "runs";
     CreateDirectoryA(runs.c_str(), nullptr);
     std::string folder = runs + "\\" + test->test_suite_name() + "." + test->name() + "." +
-                         std::to_string(ScreenDpi()) + "dpi";
+                         std::to_string(ScreenDpi(LOGPIXELSX)) + "dpi";
     RemoveFolder(folder);
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
@@ -142,6 +135,9 @@ ProgramResult RunProgram(const ProgramRun& run)
     HANDLE outputWrite = nullptr;
     CreatePipe(&outputRead, &outputWrite, &inheritable, 0);
     SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    // A program run without standard output gets no handle to the pipe at all.
+    if (!run.withStandardOutput)
+        SetHandleInformation(outputWrite, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

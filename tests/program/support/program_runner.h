@@ -28,7 +28,7 @@ struct ProgramRun {
     std::string plantedEngine;    // probe build put in the current folder only
     std::string pathEngine;       // probe build put in a folder first on the program's PATH
     std::string commandLineTail;  // text after the program's name
-    bool withStandardOutput = true;
+    bool withStandardOutput = true;  // false: no standard output, and no handle to the pipe either
     DWORD deadlineMs = 30000;
     // Acts on the running program, typically closes it. After a fatal
     // failure in it the program is given only a short while to end.

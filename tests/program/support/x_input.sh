@@ -9,6 +9,8 @@
 #   x_input.sh click WINDOW X Y    a left click at the screen point, raised
 #                                  and checked to be over WINDOW
 #   x_input.sh type WINDOW TEXT    TEXT typed once WINDOW has the keyboard
+#   x_input.sh key WINDOW KEY      KEY (an X key name: Return, ctrl+c) pressed
+#                                  and released once WINDOW has the keyboard
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x_session.sh"
@@ -31,6 +33,12 @@ type)
     xs_window=$2
     xs_wait_focus || exit 1
     xdotool type --delay 20 "$3"
+    ;;
+key)
+    [ $# = 3 ] || { xs_fail "usage: key WINDOW KEY"; exit 2; }
+    xs_window=$2
+    xs_wait_focus || exit 1
+    xdotool key "$3"
     ;;
 *)
     xs_fail "unknown step"

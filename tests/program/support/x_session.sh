@@ -17,9 +17,12 @@ xs_init() {
     rm -rf "$xs_runs"
     mkdir -p "$xs_runs"
     # The display the bench's Wine desktop runs on, whatever this shell has.
-    DISPLAY=$(cat "$xs_build/wine-bench/display" 2>/dev/null) ||
+    local bench=${PELITRAVION_BENCH:-$xs_build/wine-bench}
+    DISPLAY=$(cat "$bench/display" 2>/dev/null) ||
         { echo "no bench display: run tests/bench/bench.sh up first" >&2; exit 1; }
     export DISPLAY
+    # The key of the bench's own Xvfb, when it started one.
+    [ -f "$bench/xauthority" ] && export XAUTHORITY="$bench/xauthority"
     trap xs_stop_all EXIT
 }
 

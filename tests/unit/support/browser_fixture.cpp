@@ -93,7 +93,7 @@ void DestroyMainWindowQuietly(HWND window)
 void PumpPendingMessages()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         ProcessLoopMessage(message);
 }
 

@@ -1,5 +1,8 @@
 #include "tests/unit/support/plain_parent.h"
 
+#include "ui/control_proc.h"
+#include "ui/support/control_data.h"
+
 namespace {
 
 const char kPlainParentClass[] = "PelitravionTestPlainParent";
@@ -63,6 +66,8 @@ PlainParent::PlainParent(int clientWidth, int clientHeight)
 {
     RegisterPlainParent();
     keptNotices.clear();
+    // Its controls are subclassed as the main window's are.
+    UseControlProcedure(FRMBROWSER_CONTROLPROC);
     RECT frame = {0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, kPlainParentStyle, FALSE, 0);
     window_ = CreateWindowExA(0, kPlainParentClass, "Pelitravion test form", kPlainParentStyle, 0, 0,

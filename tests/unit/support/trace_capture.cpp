@@ -1,6 +1,6 @@
 #include "tests/unit/support/trace_capture.h"
 
-#include "app/trace.h"
+#include "ui/support/trace.h"
 
 namespace {
 

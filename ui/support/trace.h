@@ -7,6 +7,8 @@
 // CR LF and are written as raw bytes, so nothing is translated on the way.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -18,6 +20,8 @@ std::string TraceSigned(std::int32_t value);
 
 // An unsigned number field (window handles): plain decimal.
 std::string TraceUnsigned(std::uint32_t value);
+// A window handle's number as an unsigned field.
+std::string TraceHandle(HWND window);
 
 // The bytes of one line, CR LF included.
 std::string FormatTraceLine(std::initializer_list<std::string> fields);

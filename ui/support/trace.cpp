@@ -1,4 +1,4 @@
-#include "app/trace.h"
+#include "ui/support/trace.h"
 
 #include <windows.h>
 
@@ -22,6 +22,11 @@ std::string TraceSigned(std::int32_t value)
 std::string TraceUnsigned(std::uint32_t value)
 {
     return std::to_string(value);
+}
+
+std::string TraceHandle(HWND window)
+{
+    return TraceUnsigned(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
 }
 
 std::string FormatTraceLine(std::initializer_list<std::string> fields)
