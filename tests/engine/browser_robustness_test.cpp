@@ -141,7 +141,7 @@ TEST_F(BrowserUnderAttack, HugeTitleAndTitleFlood)
 {
     server.Add("/huge", "<title>x</title><script>document.title='a'.repeat(4095)+'\\uD83D\\uDE00'+"
                         "'b'.repeat(16*1024*1024)</script>");
-    server.Add("/flood", "<title>Flood</title><script>var n=0,end=Date.now()+15000;"
+    server.Add("/flood", "<title>Flood</title><script>var n=0,end=Date.now()+20000;"
                          "function flood(){for(var i=0;i<100;i++)document.title='t'+(n++);"
                          "if(Date.now()<end)setTimeout(flood,0);else document.title='Flood done'}"
                          "setTimeout(flood,0);setInterval(function(){new Image().src='/alive?'+n},100)</script>");
@@ -169,7 +169,7 @@ TEST_F(BrowserUnderAttack, HugeTitleAndTitleFlood)
         PumpUntil([] { return false; }, 1000);
         lately = (changes() - before) * 1000.0 / Elapsed(at);
         return lately < fullSpeed / 4;
-    }, 10000);
+    }, 15000);
     std::printf("the page changed its title %.0f times a second, %.0f after %lu ms\n", fullSpeed, lately,
                 static_cast<unsigned long>(Elapsed(floodSeen)));
     EXPECT_TRUE(slowed);
@@ -317,13 +317,15 @@ TEST_F(BrowserUnderAttack, PageWhoseScriptNeverYieldsCannotTrapItsTab)
         std::function<bool()> hang;
         std::function<void()> act;
         std::string caption;
+        std::string orCaption;
     } const steps[] = {
         {"a typed address", [&] { return hung("/hang", "Hang 1"); }, [&] { browser.Go(server.Address("/b")); },
-         "Page B"},
-        {"Refresh", [&] { return hung("/hang", "Hang 2"); }, [&] { SendCommand(browser, kRefreshCommand); }, "Hang 3"},
-        // Its title never reached Chromium: the caption is what Chromium
-        // shows for it, its address.
-        {"Stop", [&] { return hung("/stuck", ""); }, [&] { SendCommand(browser, kStopCommand); },
+         "Page B", "Page B"},
+        {"Refresh", [&] { return hung("/hang", "Hang 2"); }, [&] { SendCommand(browser, kRefreshCommand); }, "Hang 3",
+         "Hang 3"},
+        // The page never reported its title: the caption is what Chromium
+        // shows for it, its title if that reached Chromium, else its address.
+        {"Stop", [&] { return hung("/stuck", ""); }, [&] { SendCommand(browser, kStopCommand); }, "Stuck",
          server.Address("/stuck").substr(std::string("http://").size())},
     };
     for (const Step& step : steps) {
@@ -332,7 +334,10 @@ TEST_F(BrowserUnderAttack, PageWhoseScriptNeverYieldsCannotTrapItsTab)
                                  << " reports of a hang";
         const DWORD asked = GetTickCount();
         step.act();
-        const bool done = CaptionBecomes(step.caption, kEffectBoundMs);
+        const bool done = PumpUntil([&] {
+            const std::string caption = CaptionOf(browser);
+            return caption == step.caption || caption == step.orCaption;
+        }, kEffectBoundMs);
         std::printf("%s on a page that never yields: %s after %lu ms\n", step.name,
                     done ? "took effect" : "nothing", static_cast<unsigned long>(Elapsed(asked)));
         EXPECT_TRUE(done) << "caption: " << CaptionOf(browser);

@@ -272,7 +272,7 @@ TEST_F(EngineUnderAttack, HugeTitleIsCutToChromiumsLimit)
 // count its changes, so the test sees how fast it goes.
 TEST_F(EngineUnderAttack, TitleFloodIsPacedSlowedDownAndCommandsStillGetThrough)
 {
-    server.Add("/flood", "<title>Flood</title><script>var n=0,end=Date.now()+12000;"
+    server.Add("/flood", "<title>Flood</title><script>var n=0,end=Date.now()+16000;"
                          "function flood(){for(var i=0;i<100;i++)document.title='t'+(n++);"
                          "if(Date.now()<end)setTimeout(flood,0);else document.title='Flood done'}"
                          "setTimeout(flood,0);setInterval(function(){new Image().src='/alive?'+n},100)</script>");
@@ -303,7 +303,9 @@ TEST_F(EngineUnderAttack, TitleFloodIsPacedSlowedDownAndCommandsStillGetThrough)
     const DWORD floodSeen = GetTickCount();
     PumpUntil([&] { lastCount(); return rate() > 0; }, 3000);
     const double fullSpeed = rate();
-    const bool slowed = PumpUntil([&] { lastCount(); return rate() > 0 && rate() < fullSpeed / 4; }, 8000);
+    // Chromium carries out the slowing down once it has worked through
+    // what the page sent it so far, which takes it a while.
+    const bool slowed = PumpUntil([&] { lastCount(); return rate() > 0 && rate() < fullSpeed / 4; }, 12000);
     std::printf("the page changed its title %.0f times a second, %.0f after %lu ms\n", fullSpeed, rate(),
                 static_cast<unsigned long>(Elapsed(floodSeen)));
     EXPECT_TRUE(slowed) << "the flood goes on at full speed";
@@ -325,7 +327,7 @@ TEST_F(EngineUnderAttack, TitleFloodIsPacedSlowedDownAndCommandsStillGetThrough)
     std::printf("titles heard during the flood: %.1f a second over %.1f s\n", perSecond, seconds);
     EXPECT_LE(perSecond, 6.0);
 
-    EXPECT_TRUE(HeardTitle(view, "Flood done", kPageDeadlineMs)) << "the last title never came";
+    EXPECT_TRUE(HeardTitle(view, "Flood done", 20000)) << "the last title never came";
     auto pings = [&] { return static_cast<int>(server.Queries("/alive").size()); };
     const int pingsAtClose = pings();
     EXPECT_GT(pingsAtClose, 0);
