@@ -37,13 +37,35 @@ std::string MainWindowFailureLine(const CreationFailure& failure)
 
 int RunPelitravion()
 {
+    PrepareProcess();
+    MainLoop();
+    return 0;
+}
+
+void PrepareProcess()
+{
     // The engine's texts are converted into this locale's code page.
     std::setlocale(LC_CTYPE, "");
     ModuleHandle = GetModuleHandleA(nullptr);
     InitialiseCommonControls();
     AssignControlIDs();
-    MainLoop();
-    return 0;
+}
+
+void PrepareBrowserState()
+{
+    CloseButtons.assign(1, nullptr);
+    DefaultCaption = "Pelitravion";
+}
+
+HWND OpenMainWindow()
+{
+    HWND window = CreateMainWindow();
+    if (window == nullptr) {
+        // The line names the step that failed and the error code.
+        Trace({MainWindowFailureLine(MainWindowFailure)});
+        UnloadWKE();
+    }
+    return window;
 }
 
 void ProcessLoopMessage(const MSG& message)
@@ -59,25 +81,24 @@ void ProcessLoopMessage(const MSG& message)
     DispatchMessageW(&message);
 }
 
-void MainLoop()
+void RunMessageLoop()
 {
-    CloseButtons.assign(1, nullptr);
-    DefaultCaption = "Pelitravion";
-    // Before the window: creating it attaches the tab set, which does
-    // nothing while the engine is not ready.
-    LoadWKE();
-    if (CreateMainWindow() == nullptr) {
-        // No window could ever end the loop: end at once instead, saying
-        // which step failed and how.
-        Trace({MainWindowFailureLine(MainWindowFailure)});
-        UnloadWKE();
-        return;
-    }
-
     // Taken as UTF-16 and handed on so: a character typed into a Unicode
     // window (the address box) arrives whole, and ANSI windows get theirs
     // converted by the system as before.
     MSG message = {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0)
         ProcessLoopMessage(message);
+}
+
+void MainLoop()
+{
+    PrepareBrowserState();
+    // Before the window: creating it attaches the tab set, which does
+    // nothing while the engine is not ready.
+    LoadWKE();
+    // No window could ever end the loop: end at once instead.
+    if (OpenMainWindow() == nullptr)
+        return;
+    RunMessageLoop();
 }

@@ -5,6 +5,7 @@
 #include "tests/program/support/browser_driver.h"
 #include "tests/program/support/browser_facts.h"
 #include "tests/program/support/probe_link.h"
+#include "tests/support/waiting.h"
 
 #include <commctrl.h>
 
@@ -100,10 +101,8 @@ TEST(Closing, AfterCommand1TheEngineIsReleasedOnlyOnce)
                              reinterpret_cast<LPARAM>(command1));
             // With the engine gone there is no probe left to settle with:
             // its log tells.
-            DWORD start = GetTickCount();
-            while (!(releasedWhileRunning = CountLines(program.EngineLog(), "detach free") == 1) &&
-                   GetTickCount() - start < kReleaseDeadlineMs)
-                Sleep(10);
+            releasedWhileRunning = WaitUntil(
+                [&] { return CountLines(program.EngineLog(), "detach free") == 1; }, kReleaseDeadlineMs);
             windowStayed = IsWindowVisible(browser.MainWindow()) && !program.WaitForExit(0);
             HWND tabControl = GetDlgItem(browser.MainWindow(), kTabControlID);
             itemsLeft = SendMessageA(tabControl, TCM_GETITEMCOUNT, 0, 0);

@@ -18,6 +18,7 @@
 // status: 0 done, 1 the probe is missing, did not answer or answered an
 // error, 2 a usage error.
 #include "tests/program/support/probe_link.h"
+#include "tests/support/waiting.h"
 
 #include <shellapi.h>
 
@@ -99,17 +100,16 @@ int Usage()
 
 int Wait(const std::string& folder, DWORD timeoutMs)
 {
-    DWORD start = GetTickCount();
-    for (;;) {
-        HWND control = FindProbeControlInFolder(folder);
-        if (control != nullptr && MainWindowBesideProbe(control) != nullptr) {
-            Print("ready\n");
-            return 0;
-        }
-        if (GetTickCount() - start > timeoutMs)
-            return Fail("no probe with a visible main window in " + folder);
-        Sleep(kPollMs);
-    }
+    const bool ready = WaitUntil(
+        [&] {
+            HWND control = FindProbeControlInFolder(folder);
+            return control != nullptr && MainWindowBesideProbe(control) != nullptr;
+        },
+        timeoutMs, kPollMs);
+    if (!ready)
+        return Fail("no probe with a visible main window in " + folder);
+    Print("ready\n");
+    return 0;
 }
 
 int Ask(HWND control, const std::string& command)

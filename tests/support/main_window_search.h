@@ -3,6 +3,8 @@
 // Parallel runs share one desktop, so the owner tells them apart.
 #pragma once
 
+#include "tests/support/window_text.h"
+
 #include <windows.h>
 
 #include <utility>
@@ -12,9 +14,7 @@ inline BOOL CALLBACK MatchVisibleMainWindow(HWND window, LPARAM lParam)
     auto* search = reinterpret_cast<std::pair<DWORD, HWND>*>(lParam);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    char className[128] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->first && lstrcmpA(className, "FORM_PELITRAVION_FRMBROWSER_CLASS") == 0 &&
+    if (owner == search->first && ClassName(window) == "FORM_PELITRAVION_FRMBROWSER_CLASS" &&
         IsWindowVisible(window)) {
         search->second = window;
         return FALSE;

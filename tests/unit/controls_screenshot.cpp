@@ -7,6 +7,7 @@
 // toolbar row has content.
 #include <gtest/gtest.h>
 
+#include "app/main_loop.h"
 #include "tests/unit/support/plain_parent.h"
 #include "ui/support/guards.h"
 #include "ui/control_ids.h"
@@ -16,7 +17,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -186,7 +186,7 @@ TEST(Screenshot, ControlsOfTheMainWindow)
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_CTYPE, "");
+    PrepareProcess();
     ::testing::InitGoogleTest(&argc, argv);
     if (argc > 1)
         outputPath = argv[1];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/unit/support/message_recorder.h"
 #include "tests/unit/support/plain_parent.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -54,43 +56,6 @@ std::size_t CountPixelsUnlike(const std::vector<std::uint32_t>& pixels, std::uin
     return count;
 }
 
-// The messages of interest sent to any window while the controls are made,
-// seen through a hook since the controls do not exist before.
-struct SentMessage {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<SentMessage> sentMessages;
-std::vector<TBBUTTON> buttonsAdded;   // as handed to the toolbar, before it adjusts them
-
-LRESULT CALLBACK NoteSentMessage(int code, WPARAM wParam, LPARAM lParam)
-{
-    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && (sent->message == TCM_SETITEMSIZE || sent->message == TCM_SETPADDING))
-        sentMessages.push_back({sent->hwnd, sent->message, sent->wParam, sent->lParam});
-    if (code == HC_ACTION && sent->message == TB_ADDBUTTONSA) {
-        const auto* buttons = reinterpret_cast<const TBBUTTON*>(sent->lParam);
-        buttonsAdded.insert(buttonsAdded.end(), buttons, buttons + sent->wParam);
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// The styles the windows were created with, before any control adds styles
-// of its own.
-std::vector<std::pair<std::string, DWORD>> createdStyles;
-
-LRESULT CALLBACK NoteCreatedWindow(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HCBT_CREATEWND) {
-        const CREATESTRUCTA* creation = reinterpret_cast<const CBT_CREATEWNDA*>(lParam)->lpcs;
-        if (!IS_INTRESOURCE(creation->lpszClass))
-            createdStyles.emplace_back(creation->lpszClass, static_cast<DWORD>(creation->style));
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 // A plain form with the main window's controls in it, made under the given
 // scale factors (the vertical one the same as the horizontal when not
 // given); the factors and the control handles are cleared again afterwards.
@@ -101,14 +66,17 @@ public:
         AssignControlIDs();
         ScaleFactorX = factorX;
         ScaleFactorY = factorY != 0.0f ? factorY : factorX;
-        sentMessages.clear();
-        buttonsAdded.clear();
-        createdStyles.clear();
-        HHOOK sentHook = SetWindowsHookExA(WH_CALLWNDPROC, NoteSentMessage, nullptr, GetCurrentThreadId());
-        HHOOK createHook = SetWindowsHookExA(WH_CBT, NoteCreatedWindow, nullptr, GetCurrentThreadId());
-        CreateMainWindowControls(form.window());
-        UnhookWindowsHookEx(createHook);
-        UnhookWindowsHookEx(sentHook);
+        {
+            // The controls do not exist before: they are watched by class
+            // as they are made.
+            MessageRecorder recorder;
+            EXPECT_TRUE(recorder.hooked());
+            recorder.WatchClass(TOOLBARCLASSNAMEA, "toolbar", {TB_ADDBUTTONSA});
+            recorder.CopyData(TB_ADDBUTTONSA, [](WPARAM count, LPARAM) { return count * sizeof(TBBUTTON); });
+            recorder.WatchClass(WC_TABCONTROLA, "tab control", {TCM_SETITEMSIZE, TCM_SETPADDING});
+            CreateMainWindowControls(form.window());
+            creation = recorder.recorded();
+        }
         focusAfterCreation = GetFocus();
         toolbar = GetDlgItem(form.window(), ID_TOOLBAR);
     }
@@ -131,7 +99,26 @@ public:
     PlainParent form;
     HWND toolbar = nullptr;
     HWND focusAfterCreation = nullptr;
+    // The toolbar and the tab control made, with the buttons handed to the
+    // toolbar (before it adjusts them) and the tab control's item size and
+    // padding.
+    std::vector<RecordedMessage> creation;
 };
+
+// The buttons handed to the toolbar, in the order given.
+std::vector<TBBUTTON> ButtonsAdded(const std::vector<RecordedMessage>& creation)
+{
+    std::vector<TBBUTTON> buttons;
+    for (const RecordedMessage& sent : RecordedFor(creation, "toolbar")) {
+        if (sent.message != TB_ADDBUTTONSA || sent.data.size() % sizeof(TBBUTTON) != 0)
+            continue;
+        const std::size_t count = sent.data.size() / sizeof(TBBUTTON);
+        const std::size_t first = buttons.size();
+        buttons.resize(first + count);
+        std::memcpy(buttons.data() + first, sent.data.data(), sent.data.size());
+    }
+    return buttons;
+}
 
 int HalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
@@ -223,12 +210,8 @@ TEST(MainWindowControls, ClassesIDsTextsAndVisibility)
     }
     // Visible, clipping, bordered, flat, with tooltips; the toolbar itself
     // then adds CCS_TOP (and, under Wine, TBSTYLE_TRANSPARENT).
-    std::vector<DWORD> toolbarStyles;
-    for (const auto& created : createdStyles) {
-        if (created.first == TOOLBARCLASSNAMEA)
-            toolbarStyles.push_back(created.second);
-    }
-    EXPECT_EQ(toolbarStyles, std::vector<DWORD>{0x56800900});
+    EXPECT_MESSAGES(WindowsCreated(controls.creation),
+                    {WindowCreated("toolbar", 0x56800900), WindowCreated("tab control")});
     EXPECT_TRUE(HasStyle(controls.toolbar, 0x56800900));
     EXPECT_EQ(controls.focusAfterCreation, Command1Handle) << "the hidden Command1 holds the focus first";
 }
@@ -296,6 +279,7 @@ TEST(MainWindowControls, ToolbarButtonsImagesAndCaptions)
         {5107, BTNS_AUTOSIZE, 4, 4}, {5108, BTNS_AUTOSIZE, 5, 5},
     };
     constexpr int kButtons = sizeof buttons / sizeof buttons[0];
+    const std::vector<TBBUTTON> buttonsAdded = ButtonsAdded(controls.creation);
     ASSERT_EQ(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0), kButtons);
     ASSERT_EQ(buttonsAdded.size(), static_cast<std::size_t>(kButtons));
     for (int index = 0; index < kButtons; ++index) {
@@ -417,15 +401,10 @@ TEST(MainWindowControls, TabItemSizeAndPaddingFollowTheScaleFactors)
     for (const auto& tabs : cases) {
         SCOPED_TRACE("factors " + std::to_string(tabs.factorX) + " x " + std::to_string(tabs.factorY));
         MainControls controls(tabs.factorX, tabs.factorY);
-        std::vector<LPARAM> sizes;
-        std::vector<LPARAM> paddings;
-        for (const SentMessage& sent : sentMessages) {
-            if (sent.window != TabControlHandle)
-                continue;
-            (sent.message == TCM_SETITEMSIZE ? sizes : paddings).push_back(sent.lParam);
-        }
-        EXPECT_EQ(sizes, std::vector<LPARAM>{MAKELPARAM(tabs.itemWidth, tabs.itemHeight)});
-        EXPECT_EQ(paddings, std::vector<LPARAM>{MAKELPARAM(tabs.paddingX, tabs.paddingY)});
+        EXPECT_MESSAGES(RecordedFor(controls.creation, "tab control"),
+                        {WindowCreated("tab control"),
+                         {"tab control", TCM_SETITEMSIZE, 0, MAKELPARAM(tabs.itemWidth, tabs.itemHeight)},
+                         {"tab control", TCM_SETPADDING, 0, MAKELPARAM(tabs.paddingX, tabs.paddingY)}});
 
         // Tabs without TCS_FIXEDWIDTH take their width from their captions;
         // the height is the one set.

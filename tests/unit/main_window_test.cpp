@@ -6,6 +6,7 @@
 #include "tabs/tab_set.h"
 #include "tests/unit/support/browser_fixture.h"
 #include "tests/unit/support/fake_engine.h"
+#include "tests/unit/support/message_recorder.h"
 #include "tests/unit/support/trace_capture.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
@@ -160,17 +161,6 @@ TEST(MainWindowCreation, RestoredRectangleIsCentredAt776By516Units)
     EXPECT_EQ(restored.bottom - restored.top, height);
 }
 
-// The WM_SIZE messages the toolbar receives.
-std::vector<std::pair<WPARAM, LPARAM>> toolbarSizes;
-WNDPROC toolbarProcedure = nullptr;
-
-LRESULT CALLBACK RecordToolbarSize(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_SIZE)
-        toolbarSizes.emplace_back(wParam, lParam);
-    return CallWindowProcA(toolbarProcedure, window, message, wParam, lParam);
-}
-
 Place SizeOf(HWND window)
 {
     RECT bounds = {};
@@ -184,8 +174,9 @@ TEST(MainWindowLayout, SizeMessagePlacesTheControlsAndThePage)
     ASSERT_EQ(browser.AddTab(101), 0);
     ASSERT_NE(ToolbarHandle, nullptr);
     EXPECT_EQ(ToolbarHeight, SizeOf(ToolbarHandle).height);
-    toolbarProcedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(ToolbarHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordToolbarSize)));
+    MessageRecorder toolbarSizes;
+    ASSERT_TRUE(toolbarSizes.hooked());
+    toolbarSizes.Watch(ToolbarHandle, "toolbar", {WM_SIZE});
 
     const int toolbar = ToolbarHeight;
     const Place go = SizeOf(GoButtonHandle);
@@ -195,13 +186,11 @@ TEST(MainWindowLayout, SizeMessagePlacesTheControlsAndThePage)
     } sizes[] = {{800, 600}, {1024, 700}, {640, 480}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-        toolbarSizes.clear();
+        toolbarSizes.Clear();
         const LPARAM clientSize = MAKELPARAM(size.width, size.height);
         SendMessageA(browser.window(), WM_SIZE, SIZE_RESTORED, clientSize);
 
-        ASSERT_EQ(toolbarSizes.size(), 1u);
-        EXPECT_EQ(toolbarSizes[0].first, static_cast<WPARAM>(SIZE_RESTORED));
-        EXPECT_EQ(toolbarSizes[0].second, clientSize);
+        EXPECT_MESSAGES(toolbarSizes, {{"toolbar", WM_SIZE, SIZE_RESTORED, clientSize}});
         EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Place{0, toolbar, size.width - go.width, go.height}));
         EXPECT_EQ(PlaceInParent(GoButtonHandle), (Place{size.width - go.width, toolbar, go.width, go.height}));
         EXPECT_EQ(PlaceInParent(TabControlHandle),
@@ -215,9 +204,9 @@ TEST(MainWindowLayout, SizeMessagePlacesTheControlsAndThePage)
     }
 
     // Minimised: the toolbar is not told, the layout still runs for 0 x 0.
-    toolbarSizes.clear();
+    toolbarSizes.Clear();
     SendMessageA(browser.window(), WM_SIZE, SIZE_MINIMIZED, 0);
-    EXPECT_TRUE(toolbarSizes.empty());
+    EXPECT_MESSAGES(toolbarSizes, {});
     // The negative width and height reach the platform, which keeps them at 0.
     EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Place{0, toolbar, 0, go.height}));
     EXPECT_EQ(PlaceInParent(GoButtonHandle), (Place{-go.width, toolbar, go.width, go.height}));
@@ -226,8 +215,6 @@ TEST(MainWindowLayout, SizeMessagePlacesTheControlsAndThePage)
     SendMessageA(browser.window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
     EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Place{0, toolbar, 800 - go.width, go.height}));
     EXPECT_EQ(PlaceInParent(TabControlHandle), (Place{0, toolbar + go.height, 800, 600 - toolbar - go.height}));
-
-    SetWindowLongPtrA(ToolbarHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(toolbarProcedure));
 }
 
 struct CommandCase {
@@ -336,37 +323,32 @@ TEST(MainWindowCommands, EnterInTheAddressBoxLoadsOnRelease)
     }
 }
 
-// Closing the main window ends the process in its WM_DESTROY. A CBT hook
-// refuses the destruction, so what leads up to it can be watched; should
-// the process end all the same, it ends as a failure.
+// Closing the main window ends the process in its WM_DESTROY. Its
+// destruction is refused, so what leads up to it can be watched: the window
+// hidden, minimised, sent WM_CLOSE. Should the process end all the same, it
+// ends as a failure.
 class RefusedDestruction {
 public:
     explicit RefusedDestruction(HWND window)
     {
-        watched = window;
-        steps.clear();
         active = true;
         static bool registered = false;
         if (!registered) {
             std::atexit(FailIfEndedWhileWatching);
             registered = true;
         }
-        cbt_ = SetWindowsHookExA(WH_CBT, RefuseDestroy, nullptr, GetCurrentThreadId());
-        calls_ = SetWindowsHookExA(WH_CALLWNDPROC, RecordSteps, nullptr, GetCurrentThreadId());
+        steps.Watch(window, "main window", [](UINT message, WPARAM wParam, LPARAM) {
+            return (message == WM_SHOWWINDOW && wParam == FALSE) ||
+                   (message == WM_SIZE && wParam == SIZE_MINIMIZED) || message == WM_CLOSE;
+        });
+        steps.RefuseDestruction(window);
     }
-    ~RefusedDestruction()
-    {
-        UnhookWindowsHookEx(calls_);
-        UnhookWindowsHookEx(cbt_);
-        active = false;
-    }
-    bool hooked() const { return cbt_ != nullptr && calls_ != nullptr; }
+    ~RefusedDestruction() { active = false; }
+    bool hooked() const { return steps.hooked(); }
 
-    // "hidden", "minimised", "WM_CLOSE wParam lParam", "destroy", in order.
-    static std::vector<std::string> steps;
+    MessageRecorder steps;
 
 private:
-    static HWND watched;
     static bool active;
     static void FailIfEndedWhileWatching()
     {
@@ -375,33 +357,7 @@ private:
             std::_Exit(3);
         }
     }
-    static LRESULT CALLBACK RefuseDestroy(int code, WPARAM wParam, LPARAM lParam)
-    {
-        if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == watched) {
-            steps.push_back("destroy");
-            return 1;
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static LRESULT CALLBACK RecordSteps(int code, WPARAM wParam, LPARAM lParam)
-    {
-        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && sent->hwnd == watched) {
-            if (sent->message == WM_SHOWWINDOW && sent->wParam == FALSE)
-                steps.push_back("hidden");
-            else if (sent->message == WM_SIZE && sent->wParam == SIZE_MINIMIZED)
-                steps.push_back("minimised");
-            else if (sent->message == WM_CLOSE)
-                steps.push_back("WM_CLOSE " + std::to_string(sent->wParam) + " " + std::to_string(sent->lParam));
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-
-    HHOOK cbt_ = nullptr;
-    HHOOK calls_ = nullptr;
 };
-std::vector<std::string> RefusedDestruction::steps;
-HWND RefusedDestruction::watched = nullptr;
 bool RefusedDestruction::active = false;
 
 TEST(MainWindowClosing, CloseCommandHidesMinimisesAndDestroys)
@@ -416,7 +372,9 @@ TEST(MainWindowClosing, CloseCommandHidesMinimisesAndDestroys)
             RefusedDestruction refused(browser.window());
             ASSERT_TRUE(refused.hooked());
             browser.Command(ID_TB_CLOSE, code, ToolbarHandle);
-            EXPECT_EQ(RefusedDestruction::steps, (std::vector<std::string>{"hidden", "minimised", "destroy"}));
+            EXPECT_MESSAGES(refused.steps, {{"main window", WM_SHOWWINDOW, FALSE},
+                                            {"main window", WM_SIZE, SIZE_MINIMIZED},
+                                            DestructionRefused("main window")});
         }
         // Only the destroy handler disposes of the tabs.
         EXPECT_EQ(TabCount, 1);
@@ -431,11 +389,13 @@ TEST(MainWindowClosing, SystemCloseIsSentOnAsCloseAndAnswered0)
         const char* name;
         WPARAM command;
         LPARAM lParam;
-        std::vector<std::string> steps;
+        std::vector<ExpectedMessage> steps;
     } cases[] = {
-        {"close box", SC_CLOSE, MAKELPARAM(700, 10), {"WM_CLOSE 61536 656060", "destroy"}},
-        {"low bits are the system's own", SC_CLOSE | 0x3, 0, {"WM_CLOSE 61539 0", "destroy"}},
-        {"another system command", SC_MINIMIZE, 0, {"minimised"}},
+        {"close box", SC_CLOSE, MAKELPARAM(700, 10),
+         {{"main window", WM_CLOSE, SC_CLOSE, MAKELPARAM(700, 10)}, DestructionRefused("main window")}},
+        {"low bits are the system's own", SC_CLOSE | 0x3, 0,
+         {{"main window", WM_CLOSE, SC_CLOSE | 0x3, 0}, DestructionRefused("main window")}},
+        {"another system command", SC_MINIMIZE, 0, {{"main window", WM_SIZE, SIZE_MINIMIZED}}},
     };
     for (const auto& check : cases) {
         SCOPED_TRACE(check.name);
@@ -443,7 +403,7 @@ TEST(MainWindowClosing, SystemCloseIsSentOnAsCloseAndAnswered0)
         RefusedDestruction refused(browser.window());
         ASSERT_TRUE(refused.hooked());
         EXPECT_EQ(SendMessageA(browser.window(), WM_SYSCOMMAND, check.command, check.lParam), 0);
-        EXPECT_EQ(RefusedDestruction::steps, check.steps);
+        EXPECT_MESSAGES(refused.steps, check.steps);
     }
 }
 

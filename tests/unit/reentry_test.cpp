@@ -317,8 +317,9 @@ TEST(Reentry, NewWindowRequestWhileATabIsBeingOpened)
             const EngineString popupAddress = engine.MakeString(kReenteredPopupAddress);
             int fired = 0;
             engine.during[entryPoint] = [&](const EngineCall&) {
-                if (fired++ == 0)
+                if (fired++ == 0) {
                     EXPECT_EQ(engine.createViewHandler(101, 0, 0, popupAddress), 0u);
+                }
             };
             if (byGo) {
                 SelectTab(-1);

@@ -1,6 +1,7 @@
-// The tab row as a user meets it: every "X" on its own item whatever moves
-// the row (closes, a narrower or wider window, scrolling), and closing the
-// tab being shown shows another one, exactly as a click on it would.
+// Closing a tab and disposing of them all, and the tab row as a user meets
+// it: every "X" on its own item whatever moves the row (closes, a narrower
+// or wider window, scrolling), and closing the tab being shown shows
+// another one, exactly as a click on it would.
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
@@ -258,6 +259,294 @@ TEST(TabRow, TheSelectedTabShowsAfterClosesFromAScrolledRow)
         EXPECT_TRUE(ItemShows(current)) << "tab " << current << " of " << TabCount << " is selected but not shown";
         if (::testing::Test::HasFailure())
             break;
+    }
+}
+
+// ---- Scrolling the tab row --------------------------------------------------
+
+HWND VisibleScrollArrows()
+{
+    for (HWND child = GetWindow(TabControlHandle, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassOf(child) == "msctls_updown32" && IsWindowVisible(child))
+            return child;
+    }
+    return nullptr;
+}
+
+// The item's rectangle, and whether the row shows the item. Wine's tab
+// control answers FALSE for an item outside the row, and for one scrolled
+// off its left end gives an empty rectangle, on which a button check would
+// pass whatever the button did.
+bool ShownItemRect(int tab, RECT* item)
+{
+    *item = {};
+    return SendMessageA(TabControlHandle, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(item)) != 0;
+}
+
+// Every button of an item the row shows sits at its item; every other
+// button stays clear of the row, where a click would close the wrong tab.
+void ExpectButtonsAtShownItems(const char* when)
+{
+    EXPECT_EQ(CloseButtons.size(), static_cast<std::size_t>(TabCount)) << when;
+    RECT row = {};
+    GetClientRect(TabControlHandle, &row);
+    for (std::int32_t tab = 0; tab < TabCount && static_cast<std::size_t>(tab) < CloseButtons.size(); ++tab) {
+        const Place place = PlaceInParent(CloseButtons[tab]);
+        RECT item = {};
+        if (ShownItemRect(tab, &item)) {
+            EXPECT_EQ(place, (Place{item.right - 25, item.top + 2, 20, 20})) << when << ", tab " << tab;
+        } else {
+            EXPECT_TRUE(place.x + place.width <= 0 || place.x >= row.right)
+                << when << ", tab " << tab << " is off the row, its button is at " << place;
+        }
+    }
+}
+
+// The tab row's scroll arrows move the items; the buttons go with them.
+TEST(CloseButtons, FollowTheTabRowWhenItScrolls)
+{
+    Browser browser;
+    HWND arrows = nullptr;
+    for (WebView view = 101; view < 181 && arrows == nullptr; ++view) {
+        browser.AddTab(view);
+        arrows = VisibleScrollArrows();
+    }
+    ASSERT_NE(arrows, nullptr) << "the tab row never scrolled";
+    browser.AddTab(190);
+    browser.AddTab(191);
+    RECT item = {};
+    ASSERT_FALSE(ShownItemRect(0, &item) && item.left >= 0) << "the first tab is still in the row";
+    ASSERT_TRUE(ShownItemRect(TabCount - 1, &item)) << "the newest tab is not in the row";
+    ExpectButtonsAtShownItems("after opening tabs past the row's end");
+
+    // Back to the first tab, as a drag of the arrows' thumb does. Wine's
+    // row moves one item a message towards the position asked.
+    for (std::int32_t step = 0; step < TabCount && !(ShownItemRect(0, &item) && item.left >= 0); ++step) {
+        SendMessageA(TabControlHandle, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                     reinterpret_cast<LPARAM>(arrows));
+        PumpPendingMessages();
+    }
+    ASSERT_TRUE(ShownItemRect(0, &item) && item.left >= 0) << "the row did not scroll back to the first tab";
+    ExpectButtonsAtShownItems("after scrolling the row back");
+}
+
+// ---- Closing tabs -----------------------------------------------------------
+
+void Displace(HWND button)
+{
+    SetWindowPos(button, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Place AtItem(int index)
+{
+    RECT item = TabItemRect(index);
+    return {item.right - 25, item.top + 2, 20, 20};
+}
+
+// A close can move the row as well as the later items: the buttons of
+// every tab left are placed again, also when the last tab closes.
+TEST(ClosingTab, EveryButtonLeftIsPlacedAgain)
+{
+    const struct {
+        const char* name;
+        std::int32_t close;
+    } cases[] = {
+        {"the middle of three", 1},
+        {"the first of three", 0},
+        {"the last of three", 2},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        Browser browser;
+        for (WebView view : {101u, 102u, 103u})
+            browser.AddTab(view);
+        for (HWND button : CloseButtons)
+            Displace(button);
+        HWND closed = CloseButtons[check.close];
+
+        clsWKE.CloseTab(check.close);
+
+        EXPECT_FALSE(IsWindow(closed));
+        ASSERT_EQ(CloseButtons.size(), 2u);
+        for (int index = 0; index < 2; ++index) {
+            EXPECT_EQ(PlaceInParent(CloseButtons[index]), AtItem(index)) << "button " << index;
+        }
+    }
+}
+
+TEST(ClosingTab, TheOnlyTabResetsCaptionAndAddressBox)
+{
+    Browser browser;
+    ASSERT_EQ(browser.AddTab(101), 0);
+    HWND viewWindow = clsWKE.ViewWindows[0];
+    HWND button = CloseButtons[0];
+    SetWindowTextA(browser.window(), "Example Domain");
+    SetWindowTextA(AddressBoxHandle, "http://example.com/");
+    browser.engine().calls.clear();
+    TraceCapture trace;
+
+    clsWKE.CloseTab(0);
+
+    EXPECT_CALLS(browser.engine(), {{"wkeIsLoadComplete", {101}}, {"wkeDestroyWebWindow", {101}}});
+    EXPECT_EQ(trace.bytes(), "");
+    EXPECT_EQ(TabCount, 0);
+    EXPECT_EQ(TabItemCount(), 0);
+    EXPECT_TRUE(clsWKE.Titles.empty());
+    EXPECT_TRUE(clsWKE.URLs.empty());
+    EXPECT_TRUE(clsWKE.Views.empty());
+    EXPECT_TRUE(clsWKE.ViewWindows.empty());
+    EXPECT_TRUE(CloseButtons.empty());
+    EXPECT_FALSE(IsWindow(viewWindow));
+    EXPECT_FALSE(IsWindow(button));
+    EXPECT_EQ(WindowText(browser.window()), "Pelitravion");
+    EXPECT_EQ(WindowText(AddressBoxHandle), "");
+}
+
+TEST(ClosingTab, StopsALoadBeforeDestroyingTheView)
+{
+    const struct {
+        const char* name;
+        WkeBool loadComplete;
+        std::vector<EngineCall> calls;
+    } cases[] = {
+        {"loading", 0, {{"wkeIsLoadComplete", {101}}, {"wkeStopLoading", {101}}, {"wkeDestroyWebWindow", {101}}}},
+        {"loaded", 1, {{"wkeIsLoadComplete", {101}}, {"wkeDestroyWebWindow", {101}}}},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        Browser browser;
+        ASSERT_EQ(browser.AddTab(101), 0);
+        browser.engine().loadComplete = check.loadComplete;
+        browser.engine().calls.clear();
+        clsWKE.CloseTab(0);
+        EXPECT_CALLS(browser.engine(), check.calls);
+    }
+}
+
+TEST(ClosingTab, OutOfRangeOrAlreadyClosingDoesNothing)
+{
+    Browser browser;
+    ASSERT_EQ(browser.AddTab(101), 0);
+    ASSERT_EQ(browser.AddTab(102), 1);
+    browser.engine().calls.clear();
+    clsWKE.CloseTab(2);
+    clsWKE.CloseTab(-1);
+    EXPECT_CALLS(browser.engine(), {});
+    EXPECT_EQ(TabCount, 2);
+
+    // A second close of the same tab from inside the first finds it closing.
+    int reentered = 0;
+    browser.engine().during["wkeDestroyWebWindow"] = [&](const EngineCall&) {
+        ++reentered;
+        clsWKE.CloseTab(1);
+    };
+    clsWKE.CloseTab(1);
+    EXPECT_EQ(reentered, 1);
+    EXPECT_CALLS(browser.engine(), {{"wkeIsLoadComplete", {102}}, {"wkeDestroyWebWindow", {102}}});
+    EXPECT_EQ(TabCount, 1);
+    EXPECT_EQ(clsWKE.Views, std::vector<WebView>{101});
+    ExpectListsHoldTabCount("after the close");
+}
+
+TEST(ClosingTab, NotificationsArrivingDuringTheClose)
+{
+    Browser browser;
+    ASSERT_EQ(browser.AddTab(101), 0);
+    ASSERT_EQ(browser.AddTab(102), 1);
+    SetWindowTextA(browser.window(), "Second page");
+    FakeEngine& engine = browser.engine();
+    const EngineString lateTitle = engine.MakeString("Late title");
+    const EngineString otherTitle = engine.MakeString("Other");
+
+    // For the closing view: ignored, the engine is not even asked the text.
+    engine.during["wkeStopLoading"] = [&](const EngineCall&) { engine.urlHandler(102, 0); };
+    engine.during["wkeDestroyWebWindow"] = [&](const EngineCall&) {
+        engine.titleHandler(102, 0, lateTitle);
+        EXPECT_EQ(engine.createViewHandler(102, 0, 0, engine.MakeString("http://popup.example/")), 0u);
+        // For the other view: handled on the lists as they stand.
+        engine.titleHandler(101, 0, otherTitle);
+    };
+    engine.loadComplete = 0;
+    engine.calls.clear();
+    clsWKE.CloseTab(1);
+
+    EXPECT_CALLS(engine, {
+        {"wkeIsLoadComplete", {102}},
+        {"wkeStopLoading", {102}},
+        {"wkeDestroyWebWindow", {102}},
+        {"wkeGetString", {otherTitle}},
+    });
+    EXPECT_EQ(TabCount, 1);
+    ExpectListsHoldTabCount("after the close");
+    EXPECT_EQ(clsWKE.Views, std::vector<WebView>{101});
+    EXPECT_EQ(clsWKE.Titles, std::vector<std::string>{"Other"});
+    EXPECT_EQ(TabItemText(0), "Other");
+    EXPECT_EQ(PlaceInParent(CloseButtons[0]), AtItem(0));
+    // The tab left is shown in the closed one's place.
+    EXPECT_EQ(clsWKE.CurrentIndex(), 0);
+    EXPECT_EQ(WindowText(browser.window()), "Other");
+}
+
+TEST(ClosingTab, NewWindowRequestDuringTheCloseOpensItsTabInPlace)
+{
+    Browser browser;
+    ASSERT_EQ(browser.AddTab(101), 0);
+    ASSERT_EQ(browser.AddTab(102), 1);
+    FakeEngine& engine = browser.engine();
+    engine.viewsToCreate.push_back(103);
+    engine.during["wkeDestroyWebWindow"] = [&](const EngineCall&) {
+        engine.createViewHandler(101, 0, 0, engine.MakeString("http://popup.example/"));
+    };
+    clsWKE.CloseTab(1);
+
+    EXPECT_EQ(TabCount, 2);
+    ExpectListsHoldTabCount("after the close");
+    EXPECT_EQ(clsWKE.Views, (std::vector<WebView>{101, 103}));
+    EXPECT_EQ(clsWKE.URLs, (std::vector<std::string>{"", "http://popup.example/"}));
+    EXPECT_EQ(TabItemText(1), kLoadingGbk + kFiveSpaces);
+    for (int index = 0; index < 2; ++index)
+        EXPECT_EQ(PlaceInParent(CloseButtons[index]), AtItem(index)) << index;
+}
+
+// ---- Disposing --------------------------------------------------------------
+
+TEST(DisposingTabs, EverythingGoesAndTheEngineIsNoLongerReady)
+{
+    for (int open : {0, 2}) {
+        SCOPED_TRACE(std::to_string(open) + " tab(s) open");
+        Browser browser;
+        std::vector<HWND> windows;
+        for (int index = 0; index < open; ++index) {
+            browser.AddTab(101 + index);
+            windows.push_back(clsWKE.ViewWindows[index]);
+            windows.push_back(CloseButtons[index]);
+        }
+        const std::size_t buttonSlots = CloseButtons.size();
+        browser.engine().loadComplete = 0;
+        browser.engine().calls.clear();
+        TraceCapture trace;
+
+        clsWKE.Dispose();
+
+        EXPECT_EQ(trace.bytes(), Line(Cell("clsWKE.Dispose()") + Signed(open)));
+        EXPECT_EQ(WKEReady, 0);
+        EXPECT_CALLS(browser.engine(), {});   // neither stops nor destroys views
+        EXPECT_EQ(TabCount, 0);
+        EXPECT_EQ(TabItemCount(), 0);
+        EXPECT_EQ(clsWKE.Titles, std::vector<std::string>{""});
+        EXPECT_EQ(clsWKE.URLs, std::vector<std::string>{""});
+        EXPECT_EQ(clsWKE.Views, std::vector<WebView>{0});
+        EXPECT_EQ(clsWKE.ViewWindows, std::vector<HWND>{nullptr});
+        EXPECT_EQ(CloseButtons, std::vector<HWND>(buttonSlots, nullptr));
+        for (HWND window : windows)
+            EXPECT_FALSE(IsWindow(window));
+
+        // No tab can be opened any more.
+        browser.engine().viewsToCreate.push_back(201);
+        EXPECT_EQ(browser.AddTab(201), -1);
+        clsWKE.AddWKE(kNewTabGbk, "http://a.example/");
+        EXPECT_CALLS(browser.engine(), {});
+        EXPECT_EQ(TabItemCount(), 0);
     }
 }
 

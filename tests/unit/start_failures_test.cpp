@@ -11,7 +11,6 @@
 #include "tests/unit/support/trace_capture.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
-#include "ui/creation_failure.h"
 #include "ui/main_window.h"
 #include "ui/support/control_data.h"
 
@@ -301,38 +300,6 @@ TEST_F(StartFailure, AWindowWithoutItsRecordIsDestroyedWithoutEndingTheProcess)
     DestroyWindow(window);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(IsWindow(TabControlHandle));
-}
-
-TEST(MainWindowFailureLine, NamesTheStepAndTheErrorCode)
-{
-    const struct {
-        CreationFailure failure;
-        const char* named;   // what the line says after the colon
-    } cases[] = {
-        {{"CreateWindowExA", 1400}, "CreateWindowExA, error 1400"},
-        {{"a control (toolbar)", 0}, "a control (toolbar), error 0"},
-        {{"class registration", 4294967295u}, "class registration, error 4294967295"},
-        // Nothing noted: the line as it has always been.
-        {{"", 0}, nullptr},
-    };
-    for (const auto& check : cases) {
-        std::string line = kFailureLine;
-        if (check.named != nullptr)
-            line += std::string(": ") + check.named;
-        EXPECT_EQ(MainWindowFailureLine(check.failure), line);
-    }
-}
-
-TEST(CreationFailure, TheFirstStepOfAnAttemptIsTheOneKept)
-{
-    ClearCreationFailure();
-    NoteCreationFailure("a control (TabControl1)", 8);
-    NoteCreationFailure("CreateWindowExA", 1400);
-    EXPECT_EQ(MainWindowFailure.step, "a control (TabControl1)");
-    EXPECT_EQ(MainWindowFailure.error, 8u);
-    ClearCreationFailure();
-    EXPECT_EQ(MainWindowFailure.step, "");
-    EXPECT_EQ(MainWindowFailure.error, 0u);
 }
 
 }  // namespace

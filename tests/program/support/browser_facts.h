@@ -2,19 +2,9 @@
 // control IDs, fixed texts (GBK) and trace lines.
 #pragma once
 
-#include <string>
+#include "tests/support/control_ids.h"
 
-constexpr int kToolbarID = 5100;
-constexpr int kCloseCommand = 5101;
-constexpr int kAddCommand = 5103;
-constexpr int kBackCommand = 5105;
-constexpr int kForwardCommand = 5106;
-constexpr int kStopCommand = 5107;
-constexpr int kRefreshCommand = 5108;
-constexpr int kCommand1ID = 1000;
-constexpr int kAddressBoxID = 1001;
-constexpr int kGoButtonID = 1002;
-constexpr int kTabControlID = 1003;
+#include <string>
 
 const char kDefaultCaption[] = "Pelitravion";
 // 新标签 and five spaces: the item of a tab opened by Add.

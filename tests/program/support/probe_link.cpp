@@ -1,6 +1,8 @@
 #include "tests/program/support/probe_link.h"
 
 #include "tests/support/main_window_search.h"
+#include "tests/support/waiting.h"
+#include "tests/support/window_text.h"
 
 #include "engines/probe/probe_protocol.h"
 
@@ -59,19 +61,9 @@ std::string ComparableFolder(std::string folder)
     return folder;
 }
 
-std::string TextOf(HWND window)
-{
-    char text[MAX_PATH * 2] = {};
-    int length = GetWindowTextA(window, text, sizeof text);
-    return std::string(text, length > 0 ? length : 0);
-}
-
-
 BOOL CALLBACK CollectProbeControl(HWND window, LPARAM lParam)
 {
-    char className[128] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (lstrcmpA(className, kProbeControlClass) == 0)
+    if (ClassName(window) == kProbeControlClass)
         reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
     return TRUE;
 }
@@ -101,7 +93,7 @@ HWND FindProbeControlInFolder(const std::string& folder)
 {
     std::string wanted = ComparableFolder(folder);
     for (HWND control : ProbeControls()) {
-        if (ComparableFolder(TextOf(control)) == wanted)
+        if (ComparableFolder(WindowText(control)) == wanted)
             return control;
     }
     return nullptr;
@@ -141,16 +133,17 @@ bool SettleProbe(HWND control, DWORD timeoutMs)
     if (!PostMessageA(control, kProbeBarrierMessage, barrier, 0))
         return false;
     const std::string reached = "ok barrier=";
-    DWORD start = GetTickCount();
-    for (;;) {
-        std::string reply;
-        if (!AskProbe(control, "barrier", &reply, timeoutMs))
-            return false;
-        if (reply.compare(0, reached.size(), reached) == 0 &&
-            std::strtoul(reply.c_str() + reached.size(), nullptr, 10) >= barrier)
-            return true;
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(kBarrierPollMs);
-    }
+    bool passed = false;
+    WaitUntil(
+        [&] {
+            std::string reply;
+            // A probe that no longer answers ends the wait unpassed.
+            if (!AskProbe(control, "barrier", &reply, timeoutMs))
+                return true;
+            passed = reply.compare(0, reached.size(), reached) == 0 &&
+                     std::strtoul(reply.c_str() + reached.size(), nullptr, 10) >= barrier;
+            return passed;
+        },
+        timeoutMs, kBarrierPollMs);
+    return passed;
 }

@@ -2,6 +2,8 @@
 #include "ui/support/guards.h"
 
 #include "tests/support/main_window_search.h"
+#include "tests/support/waiting.h"
+#include "tests/support/whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr DWORD kDeadlineAfterFailureMs = 2000;
+constexpr DWORD kMainWindowPollMs = 20;
 
 std::string FolderOfThisProgram()
 {
@@ -26,21 +29,6 @@ std::string BinFolder()
     std::string folder = FolderOfThisProgram();
     folder.pop_back();
     return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
 }
 
 bool FileExists(const std::string& path)
@@ -105,13 +93,14 @@ bool RunningProgram::WaitForExit(DWORD timeoutMs) const
 
 HWND RunningProgram::WaitForMainWindow(DWORD timeoutMs) const
 {
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (HWND found = FindVisibleMainWindow(processId))
-            return found;
-        if (WaitForSingleObject(process, 20) == WAIT_OBJECT_0 || GetTickCount() - start > timeoutMs)
-            return nullptr;
-    }
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            found = FindVisibleMainWindow(processId);
+            return found != nullptr || WaitForExit(0);
+        },
+        timeoutMs, kMainWindowPollMs);
+    return found;
 }
 
 ProgramResult RunProgram(const ProgramRun& run)

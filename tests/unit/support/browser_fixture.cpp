@@ -7,7 +7,6 @@
 #include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/controls.h"
-#include "ui/main_window.h"
 #include "ui/support/control_data.h"
 #include "ui/support/scaling.h"
 
@@ -40,17 +39,15 @@ void ResetBrowserGlobals()
 
 Browser::Browser(EngineKind kind)
 {
-    AssignControlIDs();
-    ModuleHandle = GetModuleHandleA(nullptr);
-    DefaultCaption = "Pelitravion";
-    CloseButtons.assign(1, nullptr);
-    // Bound before the window exists: its creation attaches the tab set,
-    // which does nothing without a ready engine.
+    // MainLoop's steps, the fake engine bound where LoadWKE binds the real
+    // one, the loop not run. The process was prepared once, by the test
+    // program's main.
+    PrepareBrowserState();
     if (kind == EngineKind::Fake) {
         engine_ = std::make_unique<FakeEngine>();
         engine_->makeViewWindows = true;
     }
-    window_ = CreateMainWindow();
+    window_ = OpenMainWindow();
     PumpPendingMessages();
 }
 
@@ -171,7 +168,13 @@ std::string Cell(const std::string& text)
 
 std::string Signed(std::int32_t value)
 {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+    if (value < 0)
+        return std::to_string(value);
+    // Appended rather than prefixed: GCC 12 warns falsely about the copy
+    // that " " + text inlines here.
+    std::string text(1, ' ');
+    text += std::to_string(value);
+    return text;
 }
 
 std::string Unsigned(HWND window)

@@ -1,7 +1,9 @@
-// The browser's real main window in the test process: the start-up steps
-// the window relies on, an optional fake engine bound before the window is
-// made (so the tab set attaches to TabControl1), and a teardown that takes
-// the window down without letting its WM_DESTROY end the process.
+// The browser's real main window in the test process, started by MainLoop's
+// own steps (PrepareBrowserState, the engine bound, OpenMainWindow) with a
+// fake engine, or none, in place of LoadWKE and without the loop; the test
+// program's main prepares the process as the program does (PrepareProcess).
+// The teardown takes the window down without letting its WM_DESTROY end
+// the process.
 #pragma once
 
 #include "engine/wke_api.h"

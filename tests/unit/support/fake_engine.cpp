@@ -275,6 +275,13 @@ EngineString FakeEngine::MakeString(const char* utf8)
     return static_cast<EngineString>(reinterpret_cast<std::uintptr_t>(utf8));
 }
 
+std::vector<EngineCall> OpenCalls(WebView view)
+{
+    return {{"wkeCreateWebWindow", {0, 0, 0, 0, 1200, 700}}, {"wkeOnCreateView", {view, 0}},
+            {"wkeOnTitleChanged", {view, 0}}, {"wkeOnURLChanged2", {view, 0}}, {"wkeGetWindowHandle", {view}},
+            {"wkeShowWindow", {view, 1}}};
+}
+
 ::testing::AssertionResult CallsMatch(const std::vector<EngineCall>& actual,
                                       const std::vector<EngineCall>& expected)
 {

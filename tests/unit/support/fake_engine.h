@@ -5,6 +5,8 @@
 
 #include "engine/wke_binding.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -75,8 +77,21 @@ private:
     friend void ForgetViewWindow(FakeEngine& engine, HWND window);
 };
 
+// The calls opening a tab makes of the engine, in order, for the view it
+// hands out: the view made, its three notifications bound, its window
+// asked for and shown.
+std::vector<EngineCall> OpenCalls(WebView view);
+
 // Compares the recorded calls with the expected ones; on a mismatch the
 // failure lists both sequences side by side, numbered.
 ::testing::AssertionResult CallsMatch(const std::vector<EngineCall>& actual,
                                       const std::vector<EngineCall>& expected);
-#define EXPECT_CALLS(engine, ...) EXPECT_TRUE(CallsMatch((engine).calls, std::vector<EngineCall>(__VA_ARGS__)))
+// For EXPECT_PRED_FORMAT2: the failure shows the two sequences, not the
+// expressions that made them.
+inline ::testing::AssertionResult CallsMatchFormat(const char*, const char*, const std::vector<EngineCall>& actual,
+                                                   const std::vector<EngineCall>& expected)
+{
+    return CallsMatch(actual, expected);
+}
+#define EXPECT_CALLS(engine, ...) \
+    EXPECT_PRED_FORMAT2(CallsMatchFormat, (engine).calls, std::vector<EngineCall>(__VA_ARGS__))

@@ -115,6 +115,17 @@ std::string BrokenTabInvariants()
     return ::testing::AssertionFailure() << "with " << TabCount << " open tabs:\n" << broken;
 }
 
+void ExpectListsHoldTabCount(const char* when)
+{
+    const std::size_t count = static_cast<std::size_t>(TabCount);
+    EXPECT_EQ(clsWKE.Titles.size(), count) << when;
+    EXPECT_EQ(clsWKE.URLs.size(), count) << when;
+    EXPECT_EQ(clsWKE.Views.size(), count) << when;
+    EXPECT_EQ(clsWKE.ViewWindows.size(), count) << when;
+    EXPECT_EQ(CloseButtons.size(), count) << when;
+    EXPECT_EQ(TabItemCount(), TabCount) << when;
+}
+
 std::vector<WebView> OpenViews()
 {
     const std::size_t count = TabCount < 0 ? 0 : std::min(static_cast<std::size_t>(TabCount), clsWKE.Views.size());

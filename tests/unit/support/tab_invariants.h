@@ -28,6 +28,11 @@ std::string BrokenTabInvariants();
 
 ::testing::AssertionResult TabInvariantsHold();
 
+// Expects the five lists and the tab control's items to number TabCount
+// each, as they do once a tab has been opened or closed (its close button
+// then has taken the empty slot, or gone with it); when names the step.
+void ExpectListsHoldTabCount(const char* when);
+
 // The views of the open tabs, in tab order.
 std::vector<WebView> OpenViews();
 

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include "app/main_loop.h"
 
-// The product converts engine texts into the locale's code page; the tests
-// run in the same locale as the program (GBK under the bench).
+// The process is prepared as the program prepares it, once: the tests run
+// in the same locale (GBK under the bench), with the same module handle,
+// common controls and control IDs.
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_CTYPE, "");
+    PrepareProcess();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
