@@ -6,6 +6,7 @@ namespace devtools {
 
 const char kTitleBindingName[] = "__pelitravionTitle";
 const char kCursorBindingName[] = "__pelitravionCursor";
+const char kTitleFloodBindingName[] = "__pelitravionTitleFlood";
 const char kPageScriptWorld[] = "pelitravion";
 
 const char kPageScript[] = R"JS((function () {
@@ -19,20 +20,50 @@ const char kPageScript[] = R"JS((function () {
   var reportCursor = window.__pelitravionCursor;
 
   if (typeof reportTitle === 'function') {
-    var lastTitle = null;
+    var lastTitle = null, lastReport = -1e9, titleChanged = false;
+    // Never half of a surrogate pair at the cut.
+    var cappedTitle = function () {
+      var title = document.title;
+      if (title.length <= 4096) return title;
+      var end = 4096, unit = title.charCodeAt(end - 1);
+      if (unit >= 0xD800 && unit <= 0xDBFF) --end;
+      return title.slice(0, end);
+    };
     // From the moment the parser has the <title>, however long the rest of
     // the page takes; no title at all is known only once the document is.
+    // At most one report every 100 ms, the newest one last.
     var checkTitle = function () {
-      var title = document.title;
-      if (title === lastTitle) return;
+      var now = Date.now();
+      if (now - lastReport < 100) { titleChanged = true; return; }
+      var title = cappedTitle();
       if (title === '' && lastTitle === null && document.readyState === 'loading') return;
-      lastTitle = title;
-      reportTitle(title);
+      titleChanged = false;
+      if (title !== lastTitle) { lastTitle = title; lastReport = now; reportTitle(title); }
     };
-    new MutationObserver(checkTitle).observe(document,
+    var checkChangedTitle = function () { if (titleChanged) checkTitle(); };
+    // Every change of the title costs Chromium's own browser process work;
+    // a page that changes it more than 100 times a second is said to flood.
+    var reportFlood = window.__pelitravionTitleFlood;
+    var titleChanges = 0, flooding = false;
+    var isTitle = function (node) { return node && String(node.nodeName).toUpperCase() === 'TITLE'; };
+    var countChanges = function (records) {
+      for (var i = 0; i < records.length; ++i) {
+        if (isTitle(records[i].target) || isTitle(records[i].target.parentNode)) ++titleChanges;
+      }
+    };
+    new MutationObserver(function (records) { countChanges(records); checkTitle(); }).observe(document,
         { subtree: true, childList: true, characterData: true });
+    setInterval(function () {
+      var now = titleChanges > 25;
+      titleChanges = 0;
+      if (now !== flooding && typeof reportFlood === 'function') {
+        flooding = now;
+        reportFlood(now ? '1' : '0');
+      }
+    }, 250);
     document.addEventListener('DOMContentLoaded', checkTitle);
     setInterval(checkTitle, 250);
+    setInterval(checkChangedTitle, 50);
     checkTitle();
   }
 
@@ -127,8 +158,10 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
 
     if (method == "Runtime.bindingCalled") {
         const std::string name = StringField(params, "name");
-        if (name == kTitleBindingName || name == kCursorBindingName) {
-            event.kind = name == kTitleBindingName ? CdpEvent::kTitle : CdpEvent::kCursor;
+        if (name == kTitleBindingName || name == kCursorBindingName || name == kTitleFloodBindingName) {
+            event.kind = name == kTitleBindingName    ? CdpEvent::kTitle
+                         : name == kCursorBindingName ? CdpEvent::kCursor
+                                                      : CdpEvent::kTitleFlood;
             event.text = StringField(params, "payload");
         } else if (name == kActionBindingName) {
             auto context = params.find("executionContextId");
@@ -203,7 +236,10 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
             event.kind = CdpEvent::kTargetChanged;
             event.target = StringField(info, "targetId");
             event.text = StringField(info, "url");
+            event.params = info;
         }
+    } else if (method == "Inspector.targetCrashed") {
+        event.kind = CdpEvent::kPageCrashed;
     } else if (method == "Target.targetDestroyed" || method == "Target.detachedFromTarget") {
         event.kind = CdpEvent::kTargetGone;
         event.target = StringField(params, "targetId");

@@ -9,12 +9,14 @@ std::vector<std::string> ChromiumSwitches(int width, int height)
             "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-default-apps", "--disable-extensions", "--mute-audio",
+            // No crash reports: they hold the addresses of the pages.
+            "--disable-breakpad",
             // Back and Forward load the page anew, so its title and address
             // are reported like any other load's.
             "--disable-features=BackForwardCache"};
 }
 
-std::string ChromiumLaunchScript(const std::string& runFolder, int width, int height)
+std::string ChromiumLaunchScript(const std::string& runFolder, const std::string& chromium, int width, int height)
 {
     std::string switches;
     for (const std::string& word : ChromiumSwitches(width, height))
@@ -25,16 +27,20 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
            "exec > /dev/null 2>&1 < /dev/null\n"
            // The profile holds the pages' cookies and storage: this user's alone.
            "chmod 700 \"$run\"\n"
-           // Chromium's temporary files, its singleton folder among them, go
-           // with the run's folder: one killed outright leaves none about.
-           "mkdir -m 700 \"$run/tmp\" && export TMPDIR=\"$run/tmp\"\n"
-           "chromium=/usr/bin/chromium\n"
+           "chromium=" + ShellQuoted(chromium) + "\n"
            "if [ ! -x \"$chromium\" ]; then echo 'no chromium' > \"$run/failed\"; exit 0; fi\n"
            // The DevTools connection: commands go to Chromium through "in",
            // answers and events come back through "out". Two pipes in a
            // folder only this user can enter, which only this user can open:
            // Chromium listens on no port at all.
            "if ! mkfifo -m 600 \"$run/in\" \"$run/out\"; then echo 'no pipes' > \"$run/failed\"; exit 0; fi\n"
+           // Whatever Chromium writes outside its profile goes where its
+           // home, temporary and configuration folders are: crash reports
+           // with the addresses of pages, the singleton folder it leaves in
+           // the temporary folder when it is killed. Here they go with the run.
+           "mkdir -m 700 \"$run/home\" \"$run/tmp\" \"$run/config\" \"$run/cache\" \"$run/crash\"\n"
+           "export HOME=\"$run/home\" TMPDIR=\"$run/tmp\" XDG_CONFIG_HOME=\"$run/config\" "
+           "XDG_CACHE_HOME=\"$run/cache\"\n"
            ": > \"$run/pipes\"\n"
            // The sandbox cannot start as root; anyone else keeps it.
            "sandbox=\n"
@@ -49,7 +55,7 @@ std::string ChromiumLaunchScript(const std::string& runFolder, int width, int he
            // The passwords' store is a file of the profile, not the desktop's
            // keyring.
            "  exec setsid \"$chromium\" " + switches +
-           "--user-data-dir=\"$run/profile\" --password-store=basic "
+           "--user-data-dir=\"$run/profile\" --password-store=basic --crash-dumps-dir=\"$run/crash\" "
            "$sandbox about:blank\n"
            ") > \"$run/chromium.log\" 2>&1 &\n"
            "pid=$!\n"

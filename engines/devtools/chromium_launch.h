@@ -17,15 +17,18 @@ namespace devtools {
 // each start's own.
 std::vector<std::string> ChromiumSwitches(int width, int height);
 
-// The script that starts Chromium for a run whose folder is runFolder (a
-// Unix path). Chromium's DevTools connection is the two pipes "in" and
+// The script that starts Chromium, the Unix program chromium, for a run
+// whose folder is runFolder (a Unix path). Everything Chromium writes stays
+// in that folder: its profile, its home, temporary and configuration
+// folders (crash reports and its singleton folder among them), and goes
+// with it. Chromium's DevTools connection is the two pipes "in" and
 // "out" of the folder, made by the script, which writes "pipes" once they
 // are there for the browser to open (commands into "in", answers out of
 // "out"), "connected" once Chromium holds the other ends, "pid" (Chromium's
 // process group), and "failed" when Chromium cannot be started. Chromium
 // ends by itself when the browser's ends close, so even a browser that is
 // killed outright leaves nothing behind; the script removes the folder then.
-std::string ChromiumLaunchScript(const std::string& runFolder, int width, int height);
+std::string ChromiumLaunchScript(const std::string& runFolder, const std::string& chromium, int width, int height);
 
 // Ends the process group pid, if there is one (pid > 0), then removes the
 // run's folder. One shell command line, with no double quote in it, to be

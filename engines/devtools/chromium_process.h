@@ -37,10 +37,15 @@ class ChromiumProcess {
 public:
     virtual ~ChromiumProcess() = default;
 
-    // Starts Chromium and waits, within kStartDeadlineMs, until it holds its
-    // ends of the pipes. A start that fails says so; what it left behind
-    // goes with Stop.
-    virtual bool Start() = 0;
+    // Starts Chromium's program, without waiting for it: quick enough for
+    // the browser's thread. False when it cannot be started at all (a
+    // trace line may say why); what it left behind goes with Stop.
+    virtual bool Launch() = 0;
+    // Then waits, within kStartDeadlineMs, until Chromium holds its ends of
+    // the pipes, or until the event abandon (if not null) is set; false
+    // when it does not, or was abandoned. Off the browser's thread.
+    virtual bool WaitUntilConnected(HANDLE abandon) = 0;
+    bool Start(HANDLE abandon) { return Launch() && WaitUntilConnected(abandon); }
     // Our ends after a start that succeeded, handed over once: closing them
     // ends Chromium, however the browser ends.
     virtual PipeEnds TakePipeEnds() = 0;
@@ -62,7 +67,9 @@ public:
 std::unique_ptr<ChromiumProcess> MakeChromium();
 
 // Chromium as a Unix program, started through /bin/sh from inside Wine,
-// its pipes two FIFOs in a folder of the run's own.
+// its pipes two FIFOs in a folder of the run's own. The program is
+// /usr/bin/chromium, or the one PELITRAVION_CHROMIUM names (a Unix path):
+// tests start stand-ins that fail in ways of their choosing.
 std::unique_ptr<ChromiumProcess> MakeShellChromium();
 
 // A Chromium-family browser as a Windows program (program: its full path),

@@ -14,6 +14,8 @@ namespace devtools {
 
 namespace {
 
+const char kSystemChromium[] = "/usr/bin/chromium";
+
 // Runs a shell command line without waiting for it; Wine gives no handle
 // worth waiting on.
 bool RunShell(const std::string& arguments)
@@ -39,7 +41,8 @@ HANDLE OpenPipeEnd(const std::string& path, DWORD access)
 
 class ShellChromium : public ChromiumProcess {
 public:
-    bool Start() override;
+    bool Launch() override;
+    bool WaitUntilConnected(HANDLE abandon) override;
     PipeEnds TakePipeEnds() override;
     RunFolder PrivateFolder(const char* name) const override;
     bool IsAlive() const override;
@@ -100,23 +103,34 @@ void ShellChromium::CloseEnds()
     }
 }
 
-bool ShellChromium::Start()
+// The program to start: the system's Chromium unless the environment names another.
+std::string ChromiumProgram()
+{
+    char named[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA("PELITRAVION_CHROMIUM", named, sizeof named);
+    if (length == 0 || length >= sizeof named)
+        return kSystemChromium;
+    return std::string(named, length);
+}
+
+bool ShellChromium::Launch()
 {
     if (!MakeRunFolder())
         return false;
-    const std::string script = ChromiumLaunchScript(runFolder_, kChromiumWindowWidth, kChromiumWindowHeight);
-    if (!WriteWholeFile(runFolderWindows_ + "\\launch.sh", script))
-        return false;
-    if (!RunShell(runFolder_ + "/launch.sh"))
-        return false;
+    const std::string script =
+        ChromiumLaunchScript(runFolder_, ChromiumProgram(), kChromiumWindowWidth, kChromiumWindowHeight);
+    return WriteWholeFile(runFolderWindows_ + "\\launch.sh", script) && RunShell(runFolder_ + "/launch.sh");
+}
 
+bool ShellChromium::WaitUntilConnected(HANDLE abandon)
+{
     // Our ends are opened once the pipes are there; Chromium's start goes on
     // from there, and reading begins once it holds its ends. Every wait is
     // bounded, and a start that fails says so, or takes its folder along.
     const DWORD start = GetTickCount();
     bool opened = false;
     while (GetTickCount() - start < kStartDeadlineMs) {
-        if (!IsAlive())
+        if ((abandon != nullptr && WaitForSingleObject(abandon, 0) != WAIT_TIMEOUT) || !IsAlive())
             break;
         if (pid_ == 0)
             pid_ = std::atoi(ReadWholeFile(runFolderWindows_ + "\\pid").c_str());

@@ -127,7 +127,8 @@ public:
     explicit WindowsChromium(const std::wstring& program) : program_(program) {}
     ~WindowsChromium() override { Stop(); }
 
-    bool Start() override;
+    bool Launch() override;
+    bool WaitUntilConnected(HANDLE) override { return IsAlive(); }
     PipeEnds TakePipeEnds() override;
     RunFolder PrivateFolder(const char* name) const override;
     bool IsAlive() const override;
@@ -135,7 +136,7 @@ public:
 
 private:
     bool Prepare();
-    bool Launch();
+    bool StartProcess();
     void EndJob();
 
     std::wstring program_;
@@ -164,7 +165,7 @@ bool WindowsChromium::Prepare()
 }
 
 // Started suspended, so that it is in the job before it can start a helper.
-bool WindowsChromium::Launch()
+bool WindowsChromium::StartProcess()
 {
     std::wstring commandLine = CommandLineOf(
         program_, WindowsChromiumArguments(profile_.path, HandleToULong(browserReads_), HandleToULong(browserWrites_),
@@ -214,9 +215,10 @@ RunFolder WindowsChromium::PrivateFolder(const char* name) const
     return RunFolder{narrow, narrow};
 }
 
-bool WindowsChromium::Start()
+// The browser holds its ends of the pipes as it starts: nothing to wait for.
+bool WindowsChromium::Launch()
 {
-    const bool started = Prepare() && Launch();
+    const bool started = Prepare() && StartProcess();
     // Ours closed, the browser holds the only other ends: its end ends the
     // pipes for us.
     CloseIfOpen(browserReads_);

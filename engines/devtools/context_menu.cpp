@@ -5,6 +5,8 @@
 #include "engines/devtools/history.h"
 #include "engines/devtools/modal_dialogs.h"
 #include "engines/devtools/page_actions.h"
+#include "engines/devtools/page_dialogs.h"
+#include "engines/devtools/page_recovery.h"
 
 using nlohmann::json;
 
@@ -30,18 +32,24 @@ HMENU BuildMenu(const std::vector<MenuItem>& items)
 
 void Carry(View& view, MenuCommand command, const PageContext& context)
 {
-    Engine& engine = TheEngine();
     switch (command) {
+    // As the toolbar's buttons do: a page that never yields is ended
+    // rather than left to hold the tab.
     case MenuCommand::kBack:
+        UserNavigates(view);
         GoToHistoryEntry(view, -1);
         break;
     case MenuCommand::kForward:
+        UserNavigates(view);
         GoToHistoryEntry(view, +1);
         break;
-    case MenuCommand::kReload:
-        view.loading = true;
-        engine.client.Post("Page.reload", json::object(), view.session);
+    case MenuCommand::kReload: {
+        UserAction reload;
+        reload.kind = UserAction::kReload;
+        UserNavigates(view);
+        StartUserAction(view, reload);
         break;
+    }
     case MenuCommand::kSelectAll:
         PressControlChord(view, 'A');
         break;

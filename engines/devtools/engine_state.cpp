@@ -14,8 +14,20 @@ View* FindView(WebView handle)
 {
     Engine& engine = TheEngine();
     std::lock_guard<std::mutex> hold(engine.lock);
-    auto found = engine.views.find(handle);
-    return found == engine.views.end() ? nullptr : found->second;
+    return FindViewLocked(handle);
+}
+
+View* FindViewLocked(WebView handle)
+{
+    auto& views = TheEngine().views;
+    auto found = views.find(handle);
+    return found == views.end() ? nullptr : found->second;
+}
+
+void PostToViewsLocked(UINT message)
+{
+    for (auto& entry : TheEngine().views)
+        PostMessageW(entry.second->window, message, 0, 0);
 }
 
 View* FindViewBySessionLocked(const std::string& session)
@@ -27,10 +39,15 @@ View* FindViewBySessionLocked(const std::string& session)
     return nullptr;
 }
 
+bool IsOurTargetLocked(const std::string& target)
+{
+    return FindViewByTargetLocked(target) != nullptr;
+}
+
 View* FindViewByTargetLocked(const std::string& target)
 {
     for (auto& entry : TheEngine().views) {
-        if (entry.second->target == target)
+        if (!target.empty() && entry.second->target == target)
             return entry.second;
     }
     return nullptr;

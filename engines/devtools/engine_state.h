@@ -29,20 +29,64 @@
 
 namespace devtools {
 
-// Posted by the reader thread to a view's window, once until it is handled.
-constexpr UINT kNotesWaiting = WM_APP + 1;   // the view has notes to deliver
-constexpr UINT kFrameWaiting = WM_APP + 2;   // the view has a new frame to paint
+// Posted by the engine's threads to a view's window, once until it is handled.
+constexpr UINT kNotesWaiting = WM_APP + 1;    // the view has notes to deliver
+constexpr UINT kFrameWaiting = WM_APP + 2;    // the view has a new frame to paint
+constexpr UINT kPageMade = WM_APP + 3;        // the view's page is made (View::madeTarget)
+constexpr UINT kEngineChanged = WM_APP + 4;   // Chromium is ready, could not start, or is gone
+constexpr UINT kPageCrashed = WM_APP + 5;     // the page's renderer has ended
+constexpr UINT kPageAnswered = WM_APP + 6;    // the page's renderer answered the engine's check
+constexpr UINT kPagePrepared = WM_APP + 7;    // the page has taken what it needs before a first load
 // Posted by the view to itself: a menu, list or dialog the user asked for
 // waits to be shown, outside every other handler (each runs a loop of
 // its own).
-constexpr UINT kAskWaiting = WM_APP + 3;
+constexpr UINT kAskWaiting = WM_APP + 8;
 
 // How long after the user's press or key the page's report of what it
 // did is taken (a copy, a link to open, a menu, a list, a colour dialog).
 constexpr DWORD kUserActionMs = 2000;
 
-// How long the browser's thread waits for Chromium's answer to a command.
-constexpr DWORD kCommandDeadlineMs = 5000;
+// Chromium as the views see it. The browser never waits for it: views are
+// made at once and get their pages when it is ready.
+enum class EngineState {
+    kIdle,          // not started yet
+    kStarting,      // started beside the browser, not answering yet
+    kReady,
+    kUnavailable,   // the start failed, or Chromium never answered
+    kGone,          // it was ready and has ended (killed, crashed)
+};
+
+// What a view's area shows in place of its page.
+enum class ViewNotice { kNone, kPageCrashed, kEngineGone, kEngineUnavailable };
+
+// A view's page in Chromium: a page target with a session of its own.
+enum class PageStep {
+    kNone,
+    kMaking,      // asked for
+    kPreparing,   // made; its script, bindings and size are on their way
+    kReady,
+};
+
+// A command for a view's page, kept until the page is there.
+struct PageCommand {
+    std::string method;
+    nlohmann::json params;
+    DevToolsClient::AnswerHandler onAnswer;
+};
+
+// What a user's navigation was, to be done again on a page that did not
+// answer in time (see page_recovery.h).
+struct UserAction {
+    enum Kind { kNone, kNavigate, kReload, kHistory, kStop } kind = kNone;
+    std::string address;
+    int entry = 0;
+};
+
+// The page's history as Chromium last reported it: the ids of its entries.
+struct NavigationHistory {
+    int current = -1;
+    std::vector<int> entries;
+};
 
 // What the browser is to hear of a view, kept until the view's window
 // delivers it.
@@ -143,12 +187,49 @@ struct View {
     bool pageDialogsSilenced = false;
     std::vector<Note> held;  // dialogs waiting for another one of ours to end
 
+    // The page, the commands waiting for it, and what shows in its place.
+    PageStep page = PageStep::kNone;
+    bool adopted = false;    // the page is a popup Chromium opened for a page
+    bool wantsPage = true;   // gets a page once Chromium is ready
+    std::vector<PageCommand> queued;
+    ViewNotice notice = ViewNotice::kNone;
+    // When a title and an address were last handed to the browser.
+    bool titleHandedOn = false;
+    DWORD titleHandedAt = 0;
+    bool addressHandedOn = false;
+    DWORD addressHandedAt = 0;
+    // The check that the page's renderer answers, made for a user's action.
+    long long probeSent = 0;
+    bool probeWatched = false;
+    UserAction watched;          // a navigation waits for the answer; Stop does not
+    UserAction redoAfterCrash;   // the page was ended on purpose to do this
+
     // Shared with the reader thread, under Engine::lock.
-    std::vector<Note> notes;
+    std::string madeTarget;    // the page made for the view, until its window takes it
+    std::string madeSession;
+    bool madeAdopted = false;  // it is a popup a page opened
+    std::vector<Note> notes;   // all but titles and addresses, in order
     bool notesPosted = false;
     // What the user typed for the load in progress: Chromium's error page
     // for it shows this in the address box, not an address of Chromium's.
     std::string typedAddress;
+    // Titles and addresses: only the newest counts, however many come.
+    std::string newestTitle;
+    bool titleWaiting = false;
+    bool titleFromStop = false;     // the one Stop reported again
+    std::string newestAddress;
+    bool addressWaiting = false;
+    std::string documentTitle;      // what the shown document last reported
+    bool documentReported = false;  // whether it has reported one
+    std::string chromiumTitle;      // the title Chromium gives the page: its address without one
+    bool loadAsked = false;         // the user asked for a load that has not started yet
+    bool awaitingTitle = false;     // a load the user asked for reported no title yet
+    NavigationHistory history;
+    long long probeAnswered = 0;    // by the page's renderer
+    long long browserAnswered = 0;  // by Chromium itself, asked at the same time
+    DWORD browserAnsweredAt = 0;
+    bool dialogOpen = false;        // the page waits on a dialog, not hung
+    bool slowedDown = false;        // its renderer runs slower: it floods Chromium with titles
     // Only the newest cursor counts, however often the page reports one.
     SystemCursor reportedCursor = SystemCursor::kArrow;
     bool cursorReported = false;
@@ -167,11 +248,18 @@ struct View {
 struct Engine {
     HMODULE module = nullptr;
     bool started = false;
-    bool usable = false;
     DevToolsClient client;
     std::unique_ptr<ChromiumProcess> chromium;
+    std::unique_ptr<ChromiumProcess> retired;   // the one before, stopped by the next start
+    bool noBrowser = false;           // no Chromium to start here, or it cannot be started at all
+    HANDLE starter = nullptr;         // the thread that starts Chromium
+    HANDLE starterDone = nullptr;     // set once it has left our code
+    HANDLE starterPark = nullptr;     // never set
+    HANDLE abandon = nullptr;         // set when the library goes: a start gives up
+    HANDLE firstAnswer = nullptr;     // Chromium answered its first command
 
-    std::mutex lock;                // guards views and every View's shared part
+    std::mutex lock;                // guards state, views and every View's shared part
+    EngineState state = EngineState::kIdle;
     std::map<WebView, View*> views;
     WebView lastView = 0;
     // Also under the lock: each download under way and the view it is
@@ -188,8 +276,14 @@ Engine& TheEngine();
 
 // The view of a handle, or null for one that is not (or no longer) a view.
 View* FindView(WebView handle);
+// The same with Engine::lock held.
+View* FindViewLocked(WebView handle);
+// With Engine::lock held: message posted to every view's window.
+void PostToViewsLocked(UINT message);
 // With Engine::lock held: the view of a session, or null.
 View* FindViewBySessionLocked(const std::string& session);
+// With Engine::lock held: whether target is the page of one of the views.
+bool IsOurTargetLocked(const std::string& target);
 // With Engine::lock held: the view whose page is target, or null.
 View* FindViewByTargetLocked(const std::string& target);
 

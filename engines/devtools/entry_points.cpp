@@ -1,15 +1,16 @@
 // The engine library's entry points, as the browser calls them on its
 // thread, and its DllMain.
-#include "engines/devtools/action_script.h"
-#include "engines/devtools/cdp_events.h"
-#include "engines/devtools/engine_state.h"
+#include "engines/devtools/address_text.h"
 #include "engines/devtools/clipboard_text.h"
 #include "engines/devtools/downloads.h"
-#include "engines/devtools/event_routing.h"
+#include "engines/devtools/engine_start.h"
+#include "engines/devtools/engine_state.h"
 #include "engines/devtools/file_chooser.h"
 #include "engines/devtools/history.h"
 #include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/page_recovery.h"
+#include "engines/devtools/page_target.h"
 #include "engines/devtools/popups.h"
 #include "engines/devtools/view_window.h"
 
@@ -19,98 +20,10 @@ using namespace devtools;
 namespace {
 
 const char kEmpty[] = "";
-// A blank page's renderer answers in a few milliseconds; one that does not
-// holds the browser back no longer than this.
-constexpr DWORD kPreparedDeadlineMs = 1000;
 
 std::wstring Utf16ToWide(const std::u16string& text)
 {
     return std::wstring(text.begin(), text.end());
-}
-
-// Chromium started and connected; true once it answers.
-bool StartChromium(Engine& engine)
-{
-    engine.chromium = MakeChromium();
-    if (!engine.chromium || !engine.chromium->Start())
-        return false;
-    const PipeEnds ends = engine.chromium->TakePipeEnds();
-    if (!engine.client.Open(ends.commands, ends.answers))
-        return false;
-    engine.client.Start(ReceiveEvent);
-    // Chromium's first answer shows it is there to drive.
-    return !engine.client.Call("Target.setDiscoverTargets", {{"discover", true}}, std::string(), kStartDeadlineMs)
-                .is_null();
-}
-
-// One session's commands are carried out in order: all of this is in
-// place before the first address the browser loads.
-void PreparePage(Engine& engine, View& view, int width, int height)
-{
-    const std::string& session = view.session;
-    engine.client.Post("Page.enable", json::object(), session);
-    // Binding calls are reported only with the Runtime domain on.
-    engine.client.Post("Runtime.enable", json::object(), session);
-    // The script and its bindings live in a world of their own in each
-    // document: the page's scripts, and those of its frames, cannot reach
-    // them to report a title or a cursor of their choosing.
-    for (const char* binding : {kTitleBindingName, kCursorBindingName, kActionBindingName})
-        engine.client.Post("Runtime.addBinding",
-                           {{"name", std::string(binding)}, {"executionContextName", std::string(kPageScriptWorld)}},
-                           session);
-    // A popup's page may have its document already: the scripts run in it now.
-    for (const char* script : {kPageScript, kActionScript})
-        engine.client.Post("Page.addScriptToEvaluateOnNewDocument",
-                           {{"source", std::string(script)},
-                            {"worldName", std::string(kPageScriptWorld)},
-                            {"runImmediately", !view.adoptedAddress.empty()}},
-                           session);
-    // A file input's chooser is ours to show, as the Windows Open dialog.
-    engine.client.Post("Page.setInterceptFileChooserDialog", {{"enabled", true}}, session);
-    engine.client.Post("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
-    engine.client.Post("Emulation.setDeviceMetricsOverride", DeviceMetricsFor(view, width, height), session);
-    // The page's renderer has taken all of it once it answers this: a first
-    // load that moves the page to another renderer before then would start
-    // that one without the script and the bindings, and no title would come.
-    engine.client.Call("Runtime.evaluate", {{"expression", "0"}}, session, kPreparedDeadlineMs);
-}
-
-// A page target of a view's own and its session: Chromium's popup on
-// offer, or a fresh blank page; false when Chromium gives neither. A view
-// made for a popup does not load the popup's address again.
-bool MakeViewPage(Engine& engine, View& view)
-{
-    OfferedPopup popup;
-    while (TakeOfferedPopup(popup)) {
-        json attached = engine.client.Call("Target.attachToTarget", {{"targetId", popup.target}, {"flatten", true}},
-                                           std::string(), kCommandDeadlineMs);
-        if (attached.is_object() && attached["sessionId"].is_string()) {
-            view.target = popup.target;
-            view.session = attached["sessionId"].get<std::string>();
-            view.adoptedAddress = popup.address;
-            view.awaitingAddress = true;
-            TakeOpenersInput(view, popup);
-            return true;
-        }
-        // Gone already (a popup that turned into a download closes itself):
-        // the view stays blank rather than fetch its address again.
-        engine.client.Post("Target.closeTarget", {{"targetId", popup.target}}, std::string());
-        view.adoptedAddress = popup.address;
-        break;
-    }
-    json created = engine.client.Call("Target.createTarget", {{"url", "about:blank"}}, std::string(),
-                                      kCommandDeadlineMs);
-    if (!created.is_object() || !created["targetId"].is_string())
-        return false;
-    view.target = created["targetId"].get<std::string>();
-    json attached = engine.client.Call("Target.attachToTarget", {{"targetId", view.target}, {"flatten", true}},
-                                       std::string(), kCommandDeadlineMs);
-    if (!attached.is_object() || !attached["sessionId"].is_string()) {
-        engine.client.Post("Target.closeTarget", {{"targetId", view.target}}, std::string());
-        return false;
-    }
-    view.session = attached["sessionId"].get<std::string>();
-    return true;
 }
 
 // What the browser's address box holds, as Chromium is to load it: a
@@ -131,6 +44,7 @@ std::string AddressToLoad(const std::string& typed)
 
 extern "C" {
 
+// Chromium starts beside the browser: nothing here waits for it.
 void __cdecl wkeInit()
 {
     Engine& engine = TheEngine();
@@ -138,33 +52,23 @@ void __cdecl wkeInit()
         return;
     engine.started = true;
     RegisterViewClass(engine.module);
-    engine.usable = StartChromium(engine);
-    if (!engine.usable) {
-        engine.client.Stop();
-        if (engine.chromium)
-            engine.chromium->Stop();
-        return;
-    }
-    CloseStartPage(engine);
-    PrepareDownloads(engine);
+    StartChromium();
 }
 
-// No view while Chromium is missing or gone: the browser then opens no tab.
-// A view made while a page's popup is on offer shows that popup.
+// The view and its window are made at once; its page follows when Chromium
+// answers, and until then the view shows an empty page. A view made while a
+// page's popup is on offer shows that popup.
 WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height)
 {
     Engine& engine = TheEngine();
-    if (!engine.usable || !engine.client.Connected())
+    // With no Chromium to start, nothing would ever show: the browser then
+    // opens no tab.
+    if (!engine.started || engine.noBrowser)
         return 0;
     auto* view = new View;
-    if (!MakeViewPage(engine, *view)) {
-        delete view;
-        return 0;
-    }
     view->window = CreateViewWindow(parent, x, y, width, height, engine.module);
     if (view->window == nullptr) {
-        engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
         delete view;
         return 0;
     }
@@ -174,13 +78,11 @@ WebView __cdecl wkeCreateWebWindow(std::int32_t, HWND parent, std::int32_t x, st
         engine.views[view->handle] = view;
     }
     SetWindowLongPtrW(view->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-
-    PreparePage(engine, *view, width, height);
-    if (!view->adoptedAddress.empty())
-        PrepareAdoptedDocument(*view);
+    RequestPage(*view, true);
     return view->handle;
 }
 
+// The page closes in Chromium at once, whatever it is doing.
 void __cdecl wkeDestroyWebWindow(WebView handle)
 {
     Engine& engine = TheEngine();
@@ -196,7 +98,7 @@ void __cdecl wkeDestroyWebWindow(WebView handle)
     CloseOffersOf(handle);
     EndPageDialog(*view);
     CancelDownloadsOf(handle);
-    engine.client.Post("Target.closeTarget", {{"targetId", view->target}}, std::string());
+    ClosePage(*view);
     if (IsWindow(view->window)) {
         SetWindowLongPtrW(view->window, GWLP_USERDATA, 0);
         DestroyWindow(view->window);
@@ -219,15 +121,16 @@ void __cdecl wkeLoadURL(WebView handle, const char* url)
     if (IsAdoptedPopupLoad(*view, url))
         return;
     const std::string typed(url);
-    const std::string address = AddressToLoad(typed);
-    NoteUserAddress(*view, address);
+    UserAction action;
+    action.kind = UserAction::kNavigate;
+    action.address = AddressToLoad(typed);
+    NoteUserAddress(*view, action.address);
     UserNavigates(*view);
-    view->loading = true;
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         view->typedAddress = typed;
     }
-    TheEngine().client.Post("Page.navigate", {{"url", address}}, view->session);
+    StartUserAction(*view, action);
 }
 
 void __cdecl wkeShowWindow(WebView handle, std::int32_t show)
@@ -274,17 +177,19 @@ WkeBool __cdecl wkeCanGoForward(WebView handle)
 void __cdecl wkeStopLoading(WebView handle)
 {
     if (View* view = FindView(handle)) {
-        TheEngine().client.Post("Page.stopLoading", json::object(), view->session);
-        view->loading = false;
+        UserAction action;
+        action.kind = UserAction::kStop;
+        StartUserAction(*view, action);
     }
 }
 
 void __cdecl wkeReload(WebView handle)
 {
     if (View* view = FindView(handle)) {
-        view->loading = true;
+        UserAction action;
+        action.kind = UserAction::kReload;
         UserNavigates(*view);
-        TheEngine().client.Post("Page.reload", json::object(), view->session);
+        StartUserAction(*view, action);
     }
 }
 
@@ -330,8 +235,8 @@ void __cdecl wkeOnURLChanged2(WebView handle, WkeURLChangedHandler handler, std:
 
 }  // extern "C"
 
-// Chromium ends with the library: on FreeLibrary the reader is stopped and
-// the pipes closed first; at process exit every other thread is gone
+// Chromium ends with the library: on FreeLibrary a start under way is given
+// up, the reader and writer are stopped and the pipes closed first; at process exit every other thread is gone
 // already and only the stop command is left to run (the pipes close with
 // the process, which would end Chromium by itself a moment later).
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
@@ -341,13 +246,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         engine.module = instance;
         DisableThreadLibraryCalls(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
-        engine.usable = false;
-        if (reserved == nullptr) {
-            engine.client.Stop();
+        EndChromium(reserved != nullptr);
+        if (reserved == nullptr)
             UnregisterViewClass(instance);
-        }
-        if (engine.chromium)
-            engine.chromium->Stop();
     }
     return TRUE;
 }

@@ -3,8 +3,9 @@
 #include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/downloads.h"
-#include "engines/devtools/engine_state.h"
+#include "engines/devtools/history.h"
 #include "engines/devtools/popups.h"
+#include "engines/devtools/title_limit.h"
 
 using nlohmann::json;
 
@@ -12,12 +13,50 @@ namespace devtools {
 
 namespace {
 
+// How many times slower a flooding page's renderer runs.
+constexpr int kFloodSlowDown = 50;
+
 void PostNotesWaitingLocked(View& view)
 {
     if (!view.notesPosted) {
         view.notesPosted = true;
         PostMessageW(view.window, kNotesWaiting, 0, 0);
     }
+}
+
+// However often a page changes its title, only the newest waits for the
+// view's window: nothing piles up, and the browser hears at its own pace.
+void PostTitleLocked(View& view, const std::string& title)
+{
+    view.newestTitle = TitleWithinLimit(title);
+    view.documentTitle = view.newestTitle;
+    view.documentReported = true;
+    view.titleWaiting = true;
+    view.titleFromStop = false;
+    view.awaitingTitle = false;
+    PostNotesWaitingLocked(view);
+    // Chromium's history may lag behind the page's address event; by the
+    // document's title it has the new entry.
+    RefreshHistoryLocked(view);
+}
+
+// A page that floods Chromium with titles keeps Chromium's own browser
+// process too busy to carry out anything else, for every view: its
+// renderer is slowed down until it stops, or a new document comes.
+void SlowDownLocked(View& view, bool slow)
+{
+    if (view.slowedDown == slow)
+        return;
+    view.slowedDown = slow;
+    TheEngine().client.Post("Emulation.setCPUThrottlingRate", {{"rate", slow ? kFloodSlowDown : 1}}, view.session);
+}
+
+void PostAddressLocked(View& view, const std::string& address)
+{
+    view.newestAddress = address;
+    view.addressWaiting = true;
+    PostNotesWaitingLocked(view);
+    RefreshHistoryLocked(view);
 }
 
 void ReceiveFrame(const CdpEvent& event)
@@ -44,7 +83,31 @@ void ReceiveFrame(const CdpEvent& event)
 
 void PostNoteLocked(View& view, Note note)
 {
-    view.notes.push_back(std::move(note));
+    switch (note.kind) {
+    case Note::kTitle:
+        PostTitleLocked(view, note.text);
+        return;
+    case Note::kAddress:
+        PostAddressLocked(view, note.text);
+        return;
+    default:
+        view.notes.push_back(std::move(note));
+        PostNotesWaitingLocked(view);
+        return;
+    }
+}
+
+void ReportTitleAgainLocked(View& view, bool fromStop)
+{
+    view.loadAsked = false;
+    view.awaitingTitle = false;
+    if (view.titleWaiting)
+        return;
+    // A document that never got as far as reporting its own (its script
+    // never yields, it is an error page) has the title Chromium gives it.
+    view.newestTitle = view.documentReported ? view.documentTitle : view.chromiumTitle;
+    view.titleWaiting = true;
+    view.titleFromStop = fromStop;
     PostNotesWaitingLocked(view);
 }
 
@@ -65,8 +128,13 @@ void ReceiveEvent(const json& message)
     case CdpEvent::kTargetChanged: {
         std::lock_guard<std::mutex> hold(engine.lock);
         View* view = FindViewByTargetLocked(event.target);
-        if (view != nullptr && view->awaitingAddress && !event.text.empty())
-            PostNoteLocked(*view, Note{Note::kAddress, event.text, std::string(), json()});
+        if (view == nullptr)
+            return;
+        auto title = event.params.find("title");
+        if (title != event.params.end() && title->is_string())
+            view->chromiumTitle = TitleWithinLimit(title->get<std::string>());
+        if (view->awaitingAddress && !event.text.empty())
+            PostAddressLocked(*view, event.text);
         return;
     }
     case CdpEvent::kDownloadBegins:
@@ -83,7 +151,10 @@ void ReceiveEvent(const json& message)
         return;
     switch (event.kind) {
     case CdpEvent::kTitle:
-        PostNoteLocked(*view, Note{Note::kTitle, event.text, std::string(), json()});
+        PostTitleLocked(*view, event.text);
+        break;
+    case CdpEvent::kTitleFlood:
+        SlowDownLocked(*view, event.text == "1");
         break;
     case CdpEvent::kCursor:
         view->reportedCursor = CursorForCss(event.text);
@@ -94,13 +165,19 @@ void ReceiveEvent(const json& message)
         if (!event.target.empty() && event.target != view->target)
             break;
         view->awaitingAddress = false;
-        PostNoteLocked(*view, Note{Note::kAddress, event.errorPage && !view->typedAddress.empty()
-                                                       ? view->typedAddress
-                                                       : event.text,
-                                   std::string(), json()});
-        // A new document: what was typed has had its answer.
-        if (event.target.empty())
+        PostAddressLocked(*view, event.errorPage && !view->typedAddress.empty() ? view->typedAddress : event.text);
+        if (event.target.empty()) {
+            // A new document: it has reported no title yet, and what was
+            // typed has had its answer.
+            view->documentReported = false;
             view->typedAddress.clear();
+            SlowDownLocked(*view, false);
+        }
+        // A move within the document the user asked for shows no new one.
+        if (!event.target.empty() && view->loadAsked) {
+            view->loadAsked = false;
+            ReportTitleAgainLocked(*view, false);
+        }
         break;
     case CdpEvent::kAction:
         PostNoteLocked(*view, Note{Note::kAction, event.text, std::string(), json(), event.number});
@@ -110,13 +187,30 @@ void ReceiveEvent(const json& message)
         break;
     case CdpEvent::kLoadStarted:
     case CdpEvent::kLoadStopped:
-        if (event.target == view->target)
-            view->loading = event.kind == CdpEvent::kLoadStarted;
+        if (event.target != view->target)
+            break;
+        view->loading = event.kind == CdpEvent::kLoadStarted;
+        if (event.kind == CdpEvent::kLoadStarted && view->loadAsked) {
+            view->loadAsked = false;
+            view->awaitingTitle = true;
+        }
+        // A load the user asked for that ends without a title of its own
+        // (it showed no new document) leaves the shown one's.
+        if (event.kind == CdpEvent::kLoadStopped) {
+            if (view->awaitingTitle)
+                ReportTitleAgainLocked(*view, false);
+            RefreshHistoryLocked(*view);
+        }
+        break;
+    case CdpEvent::kPageCrashed:
+        PostMessageW(view->window, kPageCrashed, 0, 0);
         break;
     case CdpEvent::kDialogOpening:
+        view->dialogOpen = true;
         PostNoteLocked(*view, Note{Note::kDialog, std::string(), std::string(), event.params});
         break;
     case CdpEvent::kDialogClosed:
+        view->dialogOpen = false;
         PostNoteLocked(*view, Note{Note::kDialogClosed, std::string(), std::string(), json()});
         break;
     case CdpEvent::kWindowRequested:

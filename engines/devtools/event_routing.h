@@ -13,7 +13,13 @@ namespace devtools {
 void ReceiveEvent(const nlohmann::json& message);
 
 // With Engine::lock held: note goes to view, whose window is told once
-// until it takes its notes.
+// until it takes its notes. A title or an address waits alone: only the
+// newest of each counts, however many come.
 void PostNoteLocked(View& view, Note note);
+
+// With Engine::lock held: the browser hears the shown document's title
+// again (after Stop, or a load that showed no new document), unless a newer
+// one is on its way already.
+void ReportTitleAgainLocked(View& view, bool fromStop);
 
 }  // namespace devtools

@@ -1,56 +1,77 @@
 #include "engines/devtools/history.h"
 
+#include "engines/devtools/page_recovery.h"
+#include "engines/devtools/page_target.h"
+
 using nlohmann::json;
 
 namespace devtools {
 
 namespace {
 
-json HistoryOf(const View& view)
+// The id of the entry step places away from the current one, or 0.
+int HistoryEntryId(View& view, int step)
 {
-    return TheEngine().client.Call("Page.getNavigationHistory", json::object(), view.session, kCommandDeadlineMs);
-}
-
-// The history entry step places away from the current one, or null.
-json HistoryEntry(const View& view, int step)
-{
-    json history = HistoryOf(view);
-    if (!history.is_object() || !history["currentIndex"].is_number_integer() || !history["entries"].is_array())
-        return json();
-    const int index = history["currentIndex"].get<int>() + step;
-    if (index < 0 || index >= static_cast<int>(history["entries"].size()))
-        return json();
-    return history["entries"][index];
+    std::lock_guard<std::mutex> hold(TheEngine().lock);
+    const NavigationHistory& history = view.history;
+    const long long index = static_cast<long long>(history.current) + step;
+    if (history.current < 0 || index < 0 || index >= static_cast<long long>(history.entries.size()))
+        return 0;
+    return history.entries[static_cast<std::size_t>(index)];
 }
 
 }  // namespace
 
-bool HasHistoryEntry(const View& view, int step)
+NavigationHistory HistoryFromAnswer(const json& answer)
 {
-    return HistoryEntry(view, step).is_object();
+    NavigationHistory history;
+    auto result = answer.find("result");
+    if (result == answer.end() || !result->is_object())
+        return history;
+    auto current = result->find("currentIndex");
+    auto entries = result->find("entries");
+    if (current == result->end() || !current->is_number_integer() || entries == result->end() ||
+        !entries->is_array())
+        return history;
+    for (const json& entry : *entries) {
+        auto id = entry.is_object() ? entry.find("id") : entry.end();
+        if (!entry.is_object() || id == entry.end() || !id->is_number_integer() || id->get<long long>() <= 0 ||
+            id->get<long long>() > 0x7FFFFFFF)
+            return NavigationHistory();
+        history.entries.push_back(static_cast<int>(id->get<long long>()));
+    }
+    const long long index = current->get<long long>();
+    if (index < 0 || index >= static_cast<long long>(history.entries.size()))
+        return NavigationHistory();
+    history.current = static_cast<int>(index);
+    return history;
+}
+
+void RefreshHistoryLocked(View& view)
+{
+    const WebView handle = view.handle;
+    TheEngine().client.Send("Page.getNavigationHistory", json::object(), view.session, [handle](const json& answer) {
+        NavigationHistory history = HistoryFromAnswer(answer);
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        if (View* view = FindViewLocked(handle))
+            view->history = std::move(history);
+    });
+}
+
+bool HasHistoryEntry(View& view, int step)
+{
+    return HistoryEntryId(view, step) != 0;
 }
 
 void GoToHistoryEntry(View& view, int step)
 {
-    json entry = HistoryEntry(view, step);
-    if (entry.is_object() && entry["id"].is_number_integer()) {
-        view.loading = true;
-        TheEngine().client.Post("Page.navigateToHistoryEntry", {{"entryId", entry["id"]}}, view.session);
-    }
-}
-
-// Chromium opens a blank page of its own at start; no view shows it, and its
-// renderer would hold some 40 MB for the browser's whole run.
-void CloseStartPage(Engine& engine)
-{
-    json targets = engine.client.Call("Target.getTargets", json::object(), std::string(), kCommandDeadlineMs);
-    if (!targets.is_object() || !targets["targetInfos"].is_array())
+    const int entry = HistoryEntryId(view, step);
+    if (entry == 0)
         return;
-    for (const json& target : targets["targetInfos"]) {
-        if (target.is_object() && target.contains("type") && target["type"] == "page" &&
-            target.contains("targetId") && target["targetId"].is_string())
-            engine.client.Post("Target.closeTarget", {{"targetId", target["targetId"]}}, std::string());
-    }
+    UserAction action;
+    action.kind = UserAction::kHistory;
+    action.entry = entry;
+    StartUserAction(view, action);
 }
 
 }  // namespace devtools

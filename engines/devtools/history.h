@@ -1,4 +1,6 @@
-// A view's history, as Chromium keeps it, and Chromium's own start page.
+// A view's history, as Chromium last reported it: the browser asks whether
+// it can go back or forward whenever it likes, and the answer comes from
+// what the engine keeps, never from a wait on Chromium.
 #pragma once
 
 #include "engines/devtools/engine_state.h"
@@ -7,11 +9,15 @@ namespace devtools {
 
 // Whether the view's history has an entry step places away from the
 // current one (-1 back, +1 forward).
-bool HasHistoryEntry(const View& view, int step);
+bool HasHistoryEntry(View& view, int step);
 // Loads that entry, if there is one.
 void GoToHistoryEntry(View& view, int step);
 
-// Closes the pages Chromium opened before any view asked for one.
-void CloseStartPage(Engine& engine);
+// On the reader thread, with Engine::lock held: the page's history may have
+// changed, and Chromium is asked for it again.
+void RefreshHistoryLocked(View& view);
+
+// Chromium's answer to Page.getNavigationHistory, as kept.
+NavigationHistory HistoryFromAnswer(const nlohmann::json& answer);
 
 }  // namespace devtools

@@ -139,16 +139,23 @@ bool IsAdoptedPopupLoad(View& view, const std::string& address)
 // that is on its way out (one that turned into a download closes itself).
 void PrepareAdoptedDocument(View& view)
 {
-    Engine& engine = TheEngine();
-    json info = engine.client.Call("Target.getTargetInfo", {{"targetId", view.target}}, std::string(),
-                                   kCommandDeadlineMs);
-    if (!info.is_object() || !info["targetInfo"].is_object() || !info["targetInfo"]["url"].is_string())
-        return;
-    const std::string address = info["targetInfo"]["url"].get<std::string>();
-    if (address.empty())
-        return;
-    std::lock_guard<std::mutex> hold(engine.lock);
-    PostNoteLocked(view, Note{Note::kAddress, address, std::string(), json()});
+    const WebView handle = view.handle;
+    TheEngine().client.Send("Target.getTargetInfo", {{"targetId", view.target}}, std::string(),
+                            [handle](const json& answer) {
+                                auto result = answer.find("result");
+                                if (result == answer.end() || !result->is_object())
+                                    return;
+                                auto info = result->find("targetInfo");
+                                if (info == result->end() || !info->is_object() || !info->contains("url") ||
+                                    !(*info)["url"].is_string())
+                                    return;
+                                const std::string address = (*info)["url"].get<std::string>();
+                                if (address.empty())
+                                    return;
+                                std::lock_guard<std::mutex> hold(TheEngine().lock);
+                                if (View* view = FindViewLocked(handle))
+                                    PostNoteLocked(*view, Note{Note::kAddress, address, std::string(), json()});
+                            });
 }
 
 }  // namespace devtools

@@ -3,11 +3,15 @@
 #include "engines/devtools/address_text.h"
 #include "engines/devtools/downloads.h"
 #include "engines/devtools/modal_dialogs.h"
+#include "engines/devtools/note_pacing.h"
 #include "engines/devtools/page_actions.h"
 #include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
+#include "engines/devtools/page_recovery.h"
+#include "engines/devtools/page_target.h"
 #include "engines/devtools/popups.h"
 #include "engines/devtools/view_input.h"
+#include "engines/devtools/view_notice.h"
 #include "ui/support/guards.h"
 
 using nlohmann::json;
@@ -18,6 +22,7 @@ namespace {
 
 const wchar_t kViewClass[] = L"PelitravionDevToolsView";
 constexpr int kScreencastQuality = 80;
+constexpr UINT_PTR kPacingTimer = 1;   // the next title or address is due
 
 HCURSOR SystemCursorHandle(SystemCursor cursor)
 {
@@ -36,6 +41,17 @@ void ShowPageCursor(View& view, SystemCursor cursor)
         SetCursor(SystemCursorHandle(cursor));
 }
 
+// Whether a note of a kind handed on last at lastAt may go now; when not,
+// the view's timer brings it when it is due.
+bool NoteDue(View& view, bool handedOn, DWORD lastAt, DWORD now)
+{
+    const DWORD delay = NoteDelay(handedOn, lastAt, now);
+    if (delay == 0)
+        return true;
+    SetTimer(view.window, kPacingTimer, delay, nullptr);
+    return false;
+}
+
 // The notes after a dialog wait for it in the view's notes, so they come
 // in order, delivered while the dialog shows.
 void PutBack(View& view, std::vector<Note>::iterator from, std::vector<Note>::iterator to)
@@ -50,22 +66,7 @@ void PutBack(View& view, std::vector<Note>::iterator from, std::vector<Note>::it
 
 void DeliverNote(View& view, const Note& note)
 {
-    const WebView handle = view.handle;
     switch (note.kind) {
-    case Note::kTitle:
-        if (note.text == view.title)
-            return;
-        view.title = note.text;
-        if (view.onTitle)
-            view.onTitle(handle, view.titleParam, HandOutString(view, note.text));
-        return;
-    case Note::kAddress:
-        if (note.text == view.address)
-            return;
-        view.address = note.text;
-        if (view.onAddress)
-            view.onAddress(handle, view.addressParam);
-        return;
     case Note::kNewWindow:
         OfferPopup(view, note);
         return;
@@ -95,18 +96,24 @@ void DeliverNote(View& view, const Note& note)
     case Note::kLinkInNewTab:
         // No popup of Chromium's shows it: the new view loads the address.
         if (view.onCreateView)
-            view.onCreateView(handle, view.createViewParam, 0, HandOutString(view, AsciiAddress(note.text)));
+            view.onCreateView(view.handle, view.createViewParam, 0, HandOutString(view, AsciiAddress(note.text)));
         return;
     default:
         return;
     }
 }
 
+// The address and the title first, each when its turn has come, then the
+// other notes in order.
 LRESULT DeliverNotes(View& view)
 {
     std::vector<Note> notes;
     bool cursorReported;
     SystemCursor cursor;
+    bool titleDue = false, addressDue = false;
+    std::string title, address;
+    const DWORD now = GetTickCount();
+    KillTimer(view.window, kPacingTimer);
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         notes.swap(view.notes);
@@ -114,12 +121,41 @@ LRESULT DeliverNotes(View& view)
         cursorReported = view.cursorReported;
         cursor = view.reportedCursor;
         view.cursorReported = false;
+        if (view.addressWaiting && NoteDue(view, view.addressHandedOn, view.addressHandedAt, now)) {
+            addressDue = true;
+            address.swap(view.newestAddress);
+            view.addressWaiting = false;
+        }
+        if (view.titleWaiting && NoteDue(view, view.titleHandedOn, view.titleHandedAt, now)) {
+            titleDue = true;
+            title.swap(view.newestTitle);
+            view.titleWaiting = false;
+            view.titleFromStop = false;
+        }
     }
     if (cursorReported)
         ShowPageCursor(view, cursor);
     const WebView handle = view.handle;
+    // A handler may close this very view; nothing of it is touched then.
+    if (addressDue) {
+        view.addressHandedOn = true;
+        view.addressHandedAt = now;
+        if (address != view.address) {
+            view.address = address;
+            if (view.onAddress)
+                view.onAddress(handle, view.addressParam);
+        }
+    }
+    // Every title is handed on, the same text as before too: the browser
+    // shows a loading caption until it hears one for the load.
+    if (titleDue && FindView(handle) == &view) {
+        view.titleHandedOn = true;
+        view.titleHandedAt = now;
+        view.title = title;
+        if (view.onTitle)
+            view.onTitle(handle, view.titleParam, HandOutString(view, title));
+    }
     for (auto note = notes.begin(); note != notes.end(); ++note) {
-        // A handler may close this very view; nothing of it is touched then.
         if (FindView(handle) != &view)
             return 0;
         if (note->kind == Note::kDialog)
@@ -154,9 +190,10 @@ json MetricsOverride(const PageMetrics& metrics)
             {"mobile", false}};
 }
 
+// A view without its page yet asks for frames once the page is made.
 void StartScreencast(View& view, int width, int height)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || view.page != PageStep::kReady)
         return;
     Engine& engine = TheEngine();
     engine.client.Post("Emulation.setDeviceMetricsOverride", MetricsOverride(MetricsOf(view, width, height)),
@@ -176,7 +213,7 @@ void StartScreencast(View& view, int width, int height)
 
 void StopScreencast(View& view)
 {
-    if (!view.casting)
+    if (!view.casting || view.page != PageStep::kReady)
         return;
     TheEngine().client.Post("Page.stopScreencast", json::object(), view.session);
     view.casting = false;
@@ -221,22 +258,68 @@ LRESULT TakeNewestFrame(View& view)
     return 0;
 }
 
+// The page's frame, or what the view says in its place.
+void PaintView(View& view, HDC dc)
+{
+    RECT client = {};
+    GetClientRect(view.window, &client);
+    if (view.notice != ViewNotice::kNone)
+        PaintNotice(view, dc, client);
+    else
+        PaintFrame(view, dc, client);
+}
+
 LRESULT OnPaint(View& view)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(view.window, &paint);
-    RECT client = {};
-    GetClientRect(view.window, &client);
-    PaintFrame(view, dc, client);
+    PaintView(view, dc);
     EndPaint(view.window, &paint);
     return 0;
 }
 
 LRESULT OnPrintClient(View& view, HDC dc)
 {
-    RECT client = {};
-    GetClientRect(view.window, &client);
-    PaintFrame(view, dc, client);
+    PaintView(view, dc);
+    return 0;
+}
+
+LRESULT OnTimer(View& view, WPARAM timer)
+{
+    if (timer == kPacingTimer)
+        return DeliverNotes(view);
+    if (timer == kHangCheckTimer)
+        OnHangCheck(view);
+    return 0;
+}
+
+LRESULT OnPageMadeMessage(View& view)
+{
+    OnPageMade(view);
+    return 0;
+}
+
+LRESULT OnPagePreparedMessage(View& view)
+{
+    OnPagePrepared(view);
+    return 0;
+}
+
+LRESULT OnEngineChangedMessage(View& view)
+{
+    OnEngineChanged(view);
+    return 0;
+}
+
+LRESULT OnPageCrashedMessage(View& view)
+{
+    OnPageCrashed(view);
+    return 0;
+}
+
+LRESULT OnPageAnsweredMessage(View& view)
+{
+    OnPageAnswered(view);
     return 0;
 }
 
@@ -275,6 +358,12 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case kNotesWaiting:           return DeliverNotes(*view);
     case kFrameWaiting:           return TakeNewestFrame(*view);
     case kAskWaiting:             return ShowWhatWaits(*view);
+    case kPageMade:               return OnPageMadeMessage(*view);
+    case kPagePrepared:           return OnPagePreparedMessage(*view);
+    case kEngineChanged:          return OnEngineChangedMessage(*view);
+    case kPageCrashed:            return OnPageCrashedMessage(*view);
+    case kPageAnswered:           return OnPageAnsweredMessage(*view);
+    case WM_TIMER:                return OnTimer(*view, wParam);
     case WM_PAINT:                return OnPaint(*view);
     case WM_PRINTCLIENT:          return OnPrintClient(*view, reinterpret_cast<HDC>(wParam));
     case WM_ERASEBKGND:           return 1;   // painting covers every pixel
@@ -346,6 +435,8 @@ json DeviceMetricsFor(View& view, int pixelWidth, int pixelHeight)
 // sending frames.
 void BecameVisible(View& view)
 {
+    if (view.page != PageStep::kReady)
+        return;
     TheEngine().client.Post("Target.activateTarget", {{"targetId", view.target}}, std::string());
     RECT client = {};
     GetClientRect(view.window, &client);

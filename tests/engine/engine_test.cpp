@@ -16,6 +16,8 @@
 namespace {
 
 constexpr DWORD kPageDeadlineMs = 15000;
+// Several Chromiums starting at once under Wine take their time.
+constexpr DWORD kStartDeadlineMs = 60000;
 constexpr int kOffScreen = -5000;
 
 const char kFullPageStyle[] =
@@ -26,11 +28,12 @@ protected:
     void SetUp() override
     {
         Heard = Notifications();
+        server.Add("/ready", "<title>Ready</title>");
         server.Add("/a", "<title>Page A</title><p>a</p>");
         server.Add("/b", "<title>Page B</title><p>b</p>");
         server.Add("/counted", "<title>Load {count}</title>");
         server.Add("/script-title",
-                   "<title>Before</title><script>setTimeout(function(){document.title='After Script'},200)</script>");
+                   "<title>Before</title><script>setTimeout(function(){document.title='After Script'},700)</script>");
         server.Add("/solid", "<title>Solid</title><style>html,body{margin:0;height:100%;background:rgb(0,128,255)}"
                              "</style>");
         server.Add("/blank-link", std::string("<title>Link</title>") + kFullPageStyle +
@@ -69,9 +72,12 @@ protected:
         engine.init();
         // Off the screen: other tests click on windows of this display.
         view = engine.createWebWindow(0, nullptr, kOffScreen, kOffScreen, 800, 500);
-        ASSERT_NE(view, 0u) << "no view: Chromium did not start";
+        ASSERT_NE(view, 0u) << "no view";
         ListenTo(engine, view);
         engine.showWindow(view, 1);
+        // Chromium starts beside the caller: a first page shows it is there.
+        ASSERT_TRUE(Open("/ready", "Ready", kStartDeadlineMs)) << "Chromium did not start";
+        Heard = Notifications();
     }
 
     void TearDown() override
@@ -88,10 +94,12 @@ protected:
 
     // Loads path and waits for its title, and for the load to be complete.
     // What was seen of the load is added to a failure.
-    ::testing::AssertionResult Open(const std::string& path, const std::string& title)
+    ::testing::AssertionResult Open(const std::string& path, const std::string& title,
+                                    DWORD deadlineMs = kPageDeadlineMs)
     {
         engine.loadURL(view, server.Address(path).c_str());
-        if (HeardTitle(title) && PumpUntil([&] { return engine.isLoadComplete(view) != 0; }, kPageDeadlineMs))
+        if (HeardTitle(title, deadlineMs) &&
+            PumpUntil([&] { return engine.isLoadComplete(view) != 0; }, kPageDeadlineMs))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << path << " asked for " << server.Requests(path) << " time(s), address "

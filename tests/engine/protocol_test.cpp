@@ -12,8 +12,11 @@
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/download_names.h"
 #include "engines/devtools/ime_composition.h"
+#include "engines/devtools/json_repair.h"
+#include "engines/devtools/note_pacing.h"
 #include "engines/devtools/page_input.h"
 #include "engines/devtools/pipe_messages.h"
+#include "engines/devtools/title_limit.h"
 #include "engines/devtools/user_activation.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +120,7 @@ TEST(Base64, RoundTripsAndRefusesWhatCannotBe)
 
 TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot)
 {
-    std::string script = ChromiumLaunchScript("/tmp/run-1", 1200, 700);
+    std::string script = ChromiumLaunchScript("/tmp/run-1", "/usr/bin/chromium", 1200, 700);
     for (const char* part : {"--remote-debugging-pipe", "mkfifo -m 600 \"$run/in\" \"$run/out\"",
                              "exec 3<\"$run/in\" 4>\"$run/out\"", "--user-data-dir=\"$run/profile\"",
                              "run='/tmp/run-1'", "chmod 700 \"$run\"", "--headless=new", "--disable-gpu",
@@ -125,8 +128,9 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
                              "--disable-component-update", "--disable-sync", "--window-size=1200,700",
                              "[ \"$(id -u)\" = 0 ] && sandbox=--no-sandbox", "echo 'no chromium' > \"$run/failed\"",
                              "exec > /dev/null 2>&1 < /dev/null",
-                             "exec setsid \"$chromium\"",
-                             "mkdir -m 700 \"$run/tmp\" && export TMPDIR=\"$run/tmp\""}) {
+                             "exec setsid \"$chromium\"", "chromium='/usr/bin/chromium'",
+                             "export HOME=\"$run/home\" TMPDIR=\"$run/tmp\"", "--disable-breakpad",
+                             "--crash-dumps-dir=\"$run/crash\""}) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }
     // No port, on any address.
@@ -137,7 +141,7 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
     EXPECT_LT(script.find("mkfifo"), script.find(": > \"$run/pipes\""));
     EXPECT_LT(script.find("exec 3<"), script.find(": > \"$run/connected\""));
     EXPECT_LT(script.find(": > \"$run/connected\""), script.find("exec setsid"));
-    EXPECT_LT(script.find("export TMPDIR"), script.find("exec setsid"));
+    EXPECT_LT(script.find("export HOME"), script.find("exec setsid"));
     // The sandbox goes only through the uid check.
     EXPECT_EQ(script.find("--no-sandbox"), script.rfind("--no-sandbox"));
     std::string stop = ChromiumStopCommand(4321, "/tmp/run-1");
@@ -148,7 +152,10 @@ TEST(ChromiumLaunch, DrivenThroughPipesWithAFreshProfileAndSandboxOffOnlyForRoot
     EXPECT_EQ(stop.find('"'), std::string::npos);
     // A quote in the folder's name stays inside its word.
     EXPECT_EQ(ChromiumStopCommand(0, "/tmp/a'b; rm -rf ~"), "rm -rf '/tmp/a'\\''b; rm -rf ~'");
-    EXPECT_NE(ChromiumLaunchScript("/tmp/a'b", 1200, 700).find("run='/tmp/a'\\''b'\n"), std::string::npos);
+    EXPECT_NE(ChromiumLaunchScript("/tmp/a'b", "/usr/bin/chromium", 1200, 700).find("run='/tmp/a'\\''b'\n"),
+              std::string::npos);
+    EXPECT_NE(ChromiumLaunchScript("/tmp/run-1", "/opt/it's", 1200, 700).find("chromium='/opt/it'\\''s'\n"),
+              std::string::npos);
 }
 
 TEST(ChromiumLaunch, ShellQuotedKeepsEveryTextOneWord)
@@ -208,6 +215,14 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
          CdpEvent::kIgnored, "", "", "", ""},
         {R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"QUJD"}})", CdpEvent::kIgnored, "S", "",
          "", ""},
+        // An error page stands for the address that could not be shown.
+        {R"({"method":"Page.frameNavigated","sessionId":"S","params":{"frame":{"id":"F",)"
+         R"("url":"chrome-error://chromewebdata/","unreachableUrl":"http://127.0.0.1:1/x"}}})",
+         CdpEvent::kAddress, "S", "http://127.0.0.1:1/x", "", ""},
+        {R"({"method":"Inspector.targetCrashed","sessionId":"S","params":{}})", CdpEvent::kPageCrashed, "S", "", "",
+         ""},
+        {R"({"method":"Runtime.bindingCalled","sessionId":"S","params":{"name":"__pelitravionTitleFlood","payload":"1"}})",
+         CdpEvent::kTitleFlood, "S", "1", "", ""},
         {R"({"method":"Page.javascriptDialogOpening","sessionId":"S","params":{"type":"alert","message":"m"}})",
          CdpEvent::kDialogOpening, "S", "", "", ""},
         {R"({"method":"Page.javascriptDialogClosed","sessionId":"S","params":{"result":true}})",
@@ -267,6 +282,102 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
                   R"({"method":"Page.screencastFrame","sessionId":"S","params":{"data":"","sessionId":12}})"))
                   .number,
               12);
+}
+
+// Chromium sends a page's lone surrogate as an escape, which a strict reader
+// refuses with the whole message; mended, the message reads with U+FFFD.
+TEST(JsonRepair, IllFormedTextBecomesReplacementCharactersAndNothingElseChanges)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string mended;
+    } const cases[] = {
+        {"well formed stays as it is", R"({"a":"x\u00e9\ud83d\ude00\n\"\\","b":[1,2.5,null]})",
+         R"({"a":"x\u00e9\ud83d\ude00\n\"\\","b":[1,2.5,null]})"},
+        {"lone high surrogate", R"({"t":"A\ud800B"})", R"({"t":"A\ufffdB"})"},
+        {"lone low surrogate", R"({"t":"A\uDC00B"})", R"({"t":"A\ufffdB"})"},
+        {"high surrogate at the end", R"({"t":"A\ud800"})", R"({"t":"A\ufffd"})"},
+        {"two highs, then a pair", R"({"t":"\ud800\ud83d\ude00"})", R"({"t":"\ufffd\ud83d\ude00"})"},
+        {"an escaped backslash before u is no escape", R"({"t":"\\ud800"})", R"({"t":"\\ud800"})"},
+        {"outside strings nothing changes", "{\"a\":1}\xFF", "{\"a\":1}\xFF"},
+        {"a stray byte", "{\"t\":\"a\xFF" "b\"}", "{\"t\":\"a" + fffd + "b\"}"},
+        {"a surrogate in UTF-8", "{\"t\":\"\xED\xA0\x80\"}", "{\"t\":\"" + fffd + fffd + fffd + "\"}"},
+        {"an overlong form", "{\"t\":\"\xC0\xAF\"}", "{\"t\":\"" + fffd + fffd + "\"}"},
+        {"a cut sequence", "{\"t\":\"\xE4\xB8\"}", "{\"t\":\"" + fffd + fffd + "\"}"},
+        {"past U+10FFFF", "{\"t\":\"\xF4\x90\x80\x80\"}",
+         "{\"t\":\"" + fffd + fffd + fffd + fffd + "\"}"},
+        {"well-formed UTF-8 kept", "{\"t\":\"\xE4\xB8\xAD\xF0\x9F\x98\x80\"}",
+         "{\"t\":\"\xE4\xB8\xAD\xF0\x9F\x98\x80\"}"},
+        {"a raw control character", std::string("{\"t\":\"a\x01" "b\"}"), R"({"t":"a\ufffdb"})"},
+        {"a backslash at the very end", "{\"t\":\"\\", "{\"t\":\"\\"},
+        {"a short escape at the end", R"({"t":"\ud8)", R"({"t":"\ud8)"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WellFormedJson(row.text), row.mended);
+    }
+    // What Chromium sends for document.title = "A\uD800B": readable once mended.
+    const std::string sent = R"({"method":"Runtime.bindingCalled","params":{"name":"n","payload":"A\ud800B"}})";
+    EXPECT_TRUE(nlohmann::json::parse(sent, nullptr, false).is_discarded());
+    nlohmann::json mended = nlohmann::json::parse(WellFormedJson(sent), nullptr, false);
+    ASSERT_FALSE(mended.is_discarded());
+    EXPECT_EQ(mended["params"]["payload"].get<std::string>(), "A" + fffd + "B");
+}
+
+TEST(TitleLimit, AtMostTheLimitInUtf16UnitsNeverHalfACharacter)
+{
+    const std::string han = "\xE4\xB8\xAD";            // one unit
+    const std::string smiley = "\xF0\x9F\x98\x80";    // two units
+    auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        for (std::size_t index = 0; index < times; ++index)
+            text += piece;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string title;
+        std::string kept;
+    } const cases[] = {
+        {"empty", "", ""},
+        {"short", "Page A", "Page A"},
+        {"exactly the limit", std::string(kTitleLimit, 'a'), std::string(kTitleLimit, 'a')},
+        {"one over", std::string(kTitleLimit + 1, 'a'), std::string(kTitleLimit, 'a')},
+        {"16 MB", std::string(16 * 1024 * 1024 + 1, 't'), std::string(kTitleLimit, 't')},
+        {"Chinese counts one unit a character", repeated(han, kTitleLimit + 5), repeated(han, kTitleLimit)},
+        {"a pair that fits whole", std::string(kTitleLimit - 2, 'a') + smiley + "b",
+         std::string(kTitleLimit - 2, 'a') + smiley},
+        {"a pair across the limit is left out", std::string(kTitleLimit - 1, 'a') + smiley,
+         std::string(kTitleLimit - 1, 'a')},
+        {"pairs only", repeated(smiley, kTitleLimit), repeated(smiley, kTitleLimit / 2)},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(TitleWithinLimit(row.title) == row.kept)
+            << TitleWithinLimit(row.title).size() << " bytes kept, " << row.kept.size() << " expected";
+    }
+}
+
+TEST(NotePacing, TheFirstGoesAtOnceTheNextWaitsForItsTurn)
+{
+    struct Case {
+        const char* name;
+        bool handedOn;
+        DWORD lastAt, now, delay;
+    } const cases[] = {
+        {"never handed on", false, 0, 12345, 0},
+        {"just handed on", true, 1000, 1000, kNotePeriodMs},
+        {"within the period", true, 1000, 1100, kNotePeriodMs - 100},
+        {"at the period's end", true, 1000, 1000 + kNotePeriodMs, 0},
+        {"long after", true, 1000, 90000, 0},
+        {"across the tick count's wrap", true, 0xFFFFFFF0u, 0x10u, kNotePeriodMs - 0x20},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(NoteDelay(row.handedOn, row.lastAt, row.now), row.delay);
+    }
 }
 
 // A popup's address goes to the browser and back as ASCII alone.

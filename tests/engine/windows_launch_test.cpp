@@ -104,14 +104,15 @@ TEST(WindowsCommandLine, BrowserArgumentsAreTheEnginesSwitchesThePipesAndTheProf
     EXPECT_EQ(arguments.back(), L"about:blank");
 
     for (const char* word : {"--headless=new", "--remote-debugging-pipe", "--window-size=1200,700", "--disable-gpu",
-                             "--no-first-run", "--disable-extensions", "--disable-features=BackForwardCache"})
+                             "--no-first-run", "--disable-extensions", "--disable-breakpad",
+                             "--disable-features=BackForwardCache"})
         EXPECT_NE(std::find(switches.begin(), switches.end(), word), switches.end()) << word;
     const std::wstring line = CommandLineOf(L"C:\\b.exe", arguments);
     for (const wchar_t* linuxOnly : {L"--password-store", L"--no-sandbox", L"setsid", L"Z:", L"/tmp", L"/bin",
                                      L"--remote-debugging-port"})
         EXPECT_EQ(line.find(linuxOnly), std::wstring::npos) << linuxOnly;
     // The Unix start still gives every switch, with its own on top.
-    const std::string script = ChromiumLaunchScript("/tmp/run-1", 1200, 700);
+    const std::string script = ChromiumLaunchScript("/tmp/run-1", "/usr/bin/chromium", 1200, 700);
     for (const std::string& word : switches)
         EXPECT_NE(script.find(" " + word + " "), std::string::npos) << word;
     EXPECT_NE(script.find("--password-store=basic"), std::string::npos);

@@ -81,7 +81,7 @@ int main()
     Bind<WkeInitFn>(engine, "wkeInit")();
     WebView view = Bind<WkeCreateWebWindowFn>(engine, "wkeCreateWebWindow")(0, nullptr, 0, 0, kWidth, kHeight);
     if (view == 0) {
-        std::printf("no view: Chromium did not start\n");
+        std::printf("no view\n");
         return 1;
     }
     auto loadURL = Bind<WkeLoadURLFn>(engine, "wkeLoadURL");
@@ -90,7 +90,11 @@ int main()
     engineProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProc)));
 
+    // Chromium starts beside the caller: the first page loads once it is there.
+    auto isLoadComplete = Bind<WkeViewQueryFn>(engine, "wkeIsLoadComplete");
     loadURL(view, kAnimatedPage);
+    for (DWORD start = GetTickCount(); !isLoadComplete(view) && GetTickCount() - start < 30000;)
+        Pump(50);
     Pump(1500);
     paints = 0;
     const DWORD start = GetTickCount();

@@ -244,9 +244,13 @@ Run MeasureTabs(const std::string& program, PageServer& server, int tabs)
     WaitFor([&] { return (mainWindow = FindVisibleMainWindow(process.info.dwProcessId)) != nullptr; },
             kStartDeadlineMs);
     int chromium = 0;
-    // Chromium starts with the engine, before the main window shows.
-    WaitFor([&] { return (chromium = ChromiumPidIn(RunFolderOf(process.info.dwProcessId))) > 0; },
-            kStartDeadlineMs);
+    // Chromium starts beside the main window; it is there to measure once
+    // it holds its ends of the pipes.
+    WaitFor([&] {
+        const std::string folder = RunFolderOf(process.info.dwProcessId);
+        return (chromium = ChromiumPidIn(folder)) > 0 &&
+               GetFileAttributesA((folder + "\\connected").c_str()) != INVALID_FILE_ATTRIBUTES;
+    }, kStartDeadlineMs);
     const int browser = BrowserUnixPid(program);
     if (mainWindow == nullptr || chromium == 0) {
         std::printf("N=%d: no main window or no Chromium\n", tabs);

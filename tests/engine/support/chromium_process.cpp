@@ -38,13 +38,13 @@ bool UnixProcessExists(int pid)
     return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z' && stat[name + 2] != 'X';
 }
 
-std::vector<std::string> CommandLinesOfGroup(int group)
+std::vector<UnixProcess> ProcessesOfGroup(int group)
 {
-    std::vector<std::string> lines;
+    std::vector<UnixProcess> processes;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE || group <= 0)
-        return lines;
+        return processes;
     do {
         const std::string name = found.cFileName;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
@@ -64,8 +64,57 @@ std::vector<std::string> CommandLinesOfGroup(int group)
             if (c == '\0')
                 c = ' ';
         }
-        lines.push_back(line);
+        processes.push_back({std::atoi(name.c_str()), line});
     } while (FindNextFileA(search, &found));
     FindClose(search);
+    return processes;
+}
+
+std::vector<std::string> CommandLinesOfGroup(int group)
+{
+    std::vector<std::string> lines;
+    for (const UnixProcess& process : ProcessesOfGroup(group))
+        lines.push_back(process.commandLine);
     return lines;
+}
+
+std::vector<int> RendererPidsOfGroup(int group)
+{
+    std::vector<int> pids;
+    for (const UnixProcess& process : ProcessesOfGroup(group)) {
+        if (process.commandLine.find("--type=renderer") != std::string::npos)
+            pids.push_back(process.pid);
+    }
+    return pids;
+}
+
+long long CpuTicksOf(int pid)
+{
+    const std::string stat = ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\stat");
+    std::size_t after = stat.rfind(") ");
+    if (after == std::string::npos)
+        return -1;
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt
+    // majflt cmajflt utime stime.
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(stat.c_str() + after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                    &system) != 2)
+        return -1;
+    return static_cast<long long>(user + system);
+}
+
+std::string EnvironmentValueOf(int pid, const std::string& name)
+{
+    const std::string environment = ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\environ");
+    const std::string wanted = name + "=";
+    std::size_t at = 0;
+    while (at < environment.size()) {
+        std::size_t end = environment.find('\0', at);
+        if (end == std::string::npos)
+            end = environment.size();
+        if (environment.compare(at, wanted.size(), wanted) == 0)
+            return environment.substr(at + wanted.size(), end - at - wanted.size());
+        at = end + 1;
+    }
+    return std::string();
 }

@@ -12,14 +12,16 @@ bool Bind(HMODULE module, const char* name, Function& slot)
     return slot != nullptr;
 }
 
-void __cdecl RecordTitle(WebView, std::uint32_t, EngineString title)
+void __cdecl RecordTitle(WebView view, std::uint32_t, EngineString title)
 {
     Heard.titles.push_back(HeardFrom->getString(title));
+    Heard.titleViews.push_back(view);
 }
 
 void __cdecl RecordAddress(WebView view, std::uint32_t)
 {
     Heard.addresses.push_back(HeardFrom->getURL(view));
+    Heard.addressViews.push_back(view);
 }
 
 WebView __cdecl RecordNewWindow(WebView, std::uint32_t, std::uint32_t, EngineString url)

@@ -34,11 +34,13 @@ struct EngineLibrary {
     void Release();
 };
 
-// What the engine told the test, in order of arrival.
+// What the engine told the test, in order of arrival, and for which view.
 struct Notifications {
     std::vector<std::string> titles;
     std::vector<std::string> addresses;
     std::vector<std::string> newWindows;
+    std::vector<WebView> titleViews;
+    std::vector<WebView> addressViews;
 };
 
 extern Notifications Heard;

@@ -332,7 +332,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
     Report("helper " + std::to_string(StartHelper(self)));
 
     std::unique_ptr<devtools::ChromiumProcess> chromium = devtools::MakeShellChromium();
-    if (!chromium->Start()) {
+    if (!chromium->Start(nullptr)) {
         Report("failed no Chromium");
         chromium->Stop();
         return kNoChromium;
