@@ -1,16 +1,20 @@
-// Start-up time of Pelitravion against a bare Win32 program, measured in
+// Start-up time of Pelitravion against its yardsticks, measured in
 // alternation in one prefix: from just before CreateProcess to the moment a
 // visible, maximised top-level window of the new process is found (for
-// Pelitravion also laid out: its tab control there with a size). Each run
-// is then closed with WM_CLOSE and waited for.
+// Pelitravion and the floor program also laid out: the tab control there
+// with a size). Each run is then closed with WM_CLOSE and waited for.
 //
-//   startup_timer.exe ROUNDS PELITRAVION_EXE BARE_EXE [BARE_WITH_COMMON_CONTROLS_EXE]
+//   startup_timer.exe ROUNDS NAME=EXE [NAME=EXE ...]
 //
-// Prints one line a run and, last, "result <name> <median ms>" lines.
+// A contender named "Pelitravion" or "floor" is waited for until it is
+// laid out; any other until its window is shown. Prints one line a run
+// and, last, "result <name> <min> <median> <max>" lines in milliseconds.
 #include "bench/bench_process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -43,18 +47,27 @@ double TimeOneStart(const Contender& contender)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: startup_timer ROUNDS PELITRAVION_EXE BARE_EXE [BARE_WITH_COMMON_CONTROLS_EXE]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_timer ROUNDS NAME=EXE [NAME=EXE ...]\n");
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
-    std::vector<Contender> contenders = {
-        {"Pelitravion", argv[2], MainWindowLaidOut, {}},
-        {"bare", argv[3], nullptr, {}},
-    };
-    if (argc == 5)
-        contenders.push_back({"bare-comctl", argv[4], nullptr, {}});
-    // One start each first, so that neither pays alone for the system
+    std::vector<std::string> names;
+    std::vector<Contender> contenders;
+    for (int arg = 2; arg < argc; ++arg) {
+        const char* equals = std::strchr(argv[arg], '=');
+        if (equals == nullptr) {
+            std::fprintf(stderr, "startup_timer: %s is not NAME=EXE\n", argv[arg]);
+            return 2;
+        }
+        names.emplace_back(argv[arg], static_cast<std::size_t>(equals - argv[arg]));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        WindowTest test = name == "Pelitravion" || name == "floor" ? MainWindowLaidOut : nullptr;
+        contenders.push_back({name.c_str(), std::strchr(argv[i + 2], '=') + 1, test, {}});
+    }
+    // One start each first, so that none pays alone for the system
     // libraries coming into the file cache.
     for (Contender& contender : contenders)
         TimeOneStart(contender);
@@ -72,7 +85,12 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
-    for (const Contender& contender : contenders)
-        std::printf("result %s %.1f\n", contender.name, Median(contender.timesMs));
+    for (const Contender& contender : contenders) {
+        if (contender.timesMs.empty())
+            continue;
+        const auto range = std::minmax_element(contender.timesMs.begin(), contender.timesMs.end());
+        std::printf("result %s %.1f %.1f %.1f\n", contender.name, *range.first, Median(contender.timesMs),
+                    *range.second);
+    }
     return failures == 0 ? 0 : 1;
 }
