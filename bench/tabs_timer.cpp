@@ -7,13 +7,28 @@
 //
 // Prints one line a run and, last, "result <N> <open ms> <close ms>" lines
 // with the medians over the repeats.
+//
+//   tabs_timer.exe --add PELITRAVION_EXE ROUNDS N [N ...]
+//
+// Times one Add as a user waits for it: in each round a fresh Pelitravion
+// opens one tab and closes it (what only a run's first tab costs is left
+// out), then is sent Add after Add, each when the last one is done, and
+// the Add that makes tab N is timed from its posting until the page it
+// opened is painted: the tab control holds N items, a window the Add made
+// (the new view's, not its close button) is visible, the browser's UI
+// thread has answered a message sent after that, and no window of the
+// browser has any part left to paint (the tab row and its close buttons
+// included), all of it still so 30 ms later. Prints one line a round and,
+// last, "add <N> <min> <median> <max>" lines in milliseconds.
 #include "bench/bench_process.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -72,12 +87,179 @@ TabsRun TimeTabs(const std::string& program, int count)
     return run;
 }
 
+
+// Every window of the process: its top-level windows and all their
+// descendants.
+struct ProcessWindows {
+    DWORD processId;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM context)
+{
+    reinterpret_cast<ProcessWindows*>(context)->windows.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM context)
+{
+    auto* found = reinterpret_cast<ProcessWindows*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->processId) {
+        found->windows.push_back(window);
+        EnumChildWindows(window, CollectChild, context);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> WindowsOf(DWORD processId)
+{
+    ProcessWindows found = {processId, {}};
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
+
+bool IsButton(HWND window)
+{
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    return lstrcmpiA(className, "Button") == 0;
+}
+
+// Whether the browser is at rest with count tabs: its tab control holds
+// them, a window that was not there before (the new view, not its close
+// button) is visible when one is wanted, its UI thread has answered a
+// message, and, after that, none of its visible windows has any part left
+// to paint.
+bool AtRest(DWORD processId, HWND mainWindow, HWND tabControl, const std::set<HWND>* before, LRESULT count)
+{
+    const std::vector<HWND> windows = WindowsOf(processId);
+    if (before != nullptr) {
+        bool newViewShown = false;
+        for (HWND window : windows) {
+            if (before->count(window) == 0 && IsWindowVisible(window) && !IsButton(window))
+                newViewShown = true;
+        }
+        if (!newViewShown)
+            return false;
+    }
+    if (TabItemCount(tabControl) != count)
+        return false;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer))
+        return false;
+    for (HWND window : windows) {
+        if (IsWindow(window) && IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE))
+            return false;
+    }
+    return true;
+}
+
+// How long a state must hold to count as reached: a paint or a message
+// still to come would have shown by then.
+constexpr double kAtRestForMs = 30.0;
+
+// The time from start until the browser was at rest (and stayed so for
+// kAtRestForMs); negative when that did not come before the deadline.
+double WaitForRest(const BenchProcess& process, HWND mainWindow, HWND tabControl, const std::set<HWND>* before,
+                   LRESULT count, double start)
+{
+    const double deadline = start + kTabsDeadlineMs;
+    double restingSince = -1.0;
+    while (NowMs() < deadline) {
+        const bool resting = AtRest(process.info.dwProcessId, mainWindow, tabControl, before, count);
+        const double now = NowMs();
+        if (!resting)
+            restingSince = -1.0;
+        else if (restingSince < 0)
+            restingSince = now;
+        else if (now - restingSince >= kAtRestForMs)
+            return restingSince - start;
+        Sleep(1);
+    }
+    return -1.0;
+}
+
+// One Add, posted as the toolbar button posts it, timed until its page is
+// painted; negative when it never was.
+double TimeOneAdd(const BenchProcess& process, HWND mainWindow, HWND tabControl, LRESULT count)
+{
+    const std::vector<HWND> windows = WindowsOf(process.info.dwProcessId);
+    const std::set<HWND> before(windows.begin(), windows.end());
+    const double start = NowMs();
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kAddCommand, 0), 0);
+    return WaitForRest(process, mainWindow, tabControl, &before, count, start);
+}
+
+// One round: a fresh browser opens a tab and closes it again, so that what
+// only the first tab of a run pays is not counted; then Adds up to the
+// largest count, keeping the times of the Adds that make the counted tabs.
+bool TimeAddsOnce(const std::string& program, const std::vector<int>& counts, std::vector<double>* times)
+{
+    BenchProcess process = StartProgram(program);
+    if (!process.started)
+        return false;
+    HWND window = WaitForShownMainWindow(process, MainWindowLaidOut, kShowDeadlineMs);
+    HWND tabControl = window ? GetDlgItem(window, kTabControlID) : nullptr;
+    bool ok = tabControl != nullptr && TimeOneAdd(process, window, tabControl, 1) >= 0;
+    if (ok) {
+        PressButtons(CloseButtonsOf(tabControl));
+        ok = WaitForRest(process, window, tabControl, nullptr, 0, NowMs()) >= 0;
+    }
+    const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+    for (int tab = 1; tab <= most && ok; ++tab) {
+        const double ms = TimeOneAdd(process, window, tabControl, tab);
+        ok = ms >= 0;
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            if (counts[i] == tab)
+                times[i].push_back(ms);
+        }
+    }
+    CloseAndWait(process, window, kExitDeadlineMs);
+    return ok;
+}
+
+int TimeAdds(const std::string& program, int rounds, const std::vector<int>& counts)
+{
+    std::vector<std::vector<double>> times(counts.size());
+    int failures = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        std::vector<std::vector<double>> these(counts.size());
+        if (!TimeAddsOnce(program, counts, these.data())) {
+            ++failures;
+            std::printf("round %d: an Add was not painted\n", round);
+            continue;
+        }
+        std::printf("round %d:", round);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            times[i].push_back(these[i].front());
+            std::printf(" tab %d %.1f ms%s", counts[i], these[i].front(), i + 1 < counts.size() ? "," : "\n");
+        }
+        std::fflush(stdout);
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (times[i].empty())
+            continue;
+        const auto range = std::minmax_element(times[i].begin(), times[i].end());
+        std::printf("add %d %.1f %.1f %.1f\n", counts[i], *range.first, Median(times[i]), *range.second);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 5 && std::strcmp(argv[1], "--add") == 0) {
+        std::vector<int> counts;
+        for (int arg = 4; arg < argc; ++arg)
+            counts.push_back(std::atoi(argv[arg]));
+        return TimeAdds(argv[2], std::atoi(argv[3]), counts);
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: tabs_timer PELITRAVION_EXE REPEATS N [N ...]\n");
+        std::fprintf(stderr, "usage: tabs_timer PELITRAVION_EXE REPEATS N [N ...]\n"
+                             "       tabs_timer --add PELITRAVION_EXE ROUNDS N [N ...]\n");
         return 2;
     }
     const std::string program = argv[1];
