@@ -1,26 +1,40 @@
 #!/usr/bin/env bash
-# Measures Pelitravion and prints a table: start-up against a bare Win32
-# program, the cost of many tabs on the probe engine, how many of many
-# starts open no window, with each engine, the program file's size and
-# imports, and the built-in engine's frame rate and click-to-paint latency;
-# then a second table of the processes and memory that open tabs take on
-# the built-in engine. Not a test: it prints figures and fails only
-# when a measurement could not be taken.
+# Measures Pelitravion and prints a table of what a user waits for, each
+# figure beside its yardstick (measured in the same run) with their ratio
+# and the goal: start-up against a floor program with the same window and
+# controls and against bare Win32 programs, an Add at tab 20 against one
+# at tab 1, idle processor use with static tabs, the cost of many tabs,
+# how many of many starts open no window, with each engine, the program
+# file's size and imports, and the built-in engine's frame rate and
+# click-to-paint latency; then a second table of the processes and memory
+# that open tabs take on the built-in engine. Not a test: it prints
+# figures and fails only when a measurement could not be taken.
 #
 #   bash bench/run.sh [BUILD_DIR]
 #
 # It builds what is missing and uses the build's Wine bench, starting it
-# (and stopping it again afterwards) only when it is not already up.
-# BENCH_ROUNDS (start-up rounds, 10), BENCH_TAB_REPEATS (runs a tab count,
-# 3) and BENCH_STARTS (starts an engine, 500) change how long it takes.
+# (and stopping it again afterwards) only when it is not already up. How
+# long it takes:
+#   BENCH_ROUNDS        start-up rounds, each program once a round (10)
+#   BENCH_ADD_ROUNDS    fresh browsers that each Add up to tab 20 (5)
+#   BENCH_TAB_REPEATS   runs a tab count, for the cost of 50 and 400 tabs (3)
+#   BENCH_IDLE_ROUNDS   idle measurements an engine (3)
+#   BENCH_IDLE_SECONDS  the length of one (10)
+#   BENCH_STARTS        starts an engine, counting those without a window
+#                       (500; about 4 minutes an engine; 0 leaves it out)
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${PELITRAVION_BUILD:-$top/build}}" && pwd)
 bench="$build/wine-bench"
 rounds=${BENCH_ROUNDS:-10}
+add_rounds=${BENCH_ADD_ROUNDS:-5}
 tab_repeats=${BENCH_TAB_REPEATS:-3}
+idle_rounds=${BENCH_IDLE_ROUNDS:-3}
+idle_seconds=${BENCH_IDLE_SECONDS:-10}
 start_count=${BENCH_STARTS:-500}
 tab_counts="50 400"
+add_counts="1 20"
+idle_tabs=5
 memory_tabs="1 5 10"
 
 cmake --build "$build" >/dev/null || { echo "bench: the build failed" >&2; exit 1; }
@@ -46,35 +60,158 @@ wine_path() { echo "Z:$1" | tr / '\\'; }
 wine_run() { "$build/wine-run.sh" "$@"; }
 calc() { awk "BEGIN { printf \"%.${2:-1}f\", $1 }"; }
 meets() { awk "BEGIN { print ($1) ? \"yes\" : \"NO\" }"; }
+# The ratio a / b, or "" when either is missing or b is 0.
+ratio_of() { [ -n "$1" ] && [ -n "$2" ] && awk "BEGIN { if ($2 != 0) printf \"%.2f\", $1 / $2 }"; }
+# "limit, met" for a ratio that must stay at most limit; "limit" alone
+# when there is no ratio.
+at_most() { [ -n "$1" ] && echo "<= $2, $(meets "$1 <= $2")" || echo "<= $2"; }
+
+# The figures table, one row a figure, kept in the order measured:
+#   table_row LABEL MIN MEDIAN MAX YARDSTICK_LABEL YARDSTICK_MEDIAN RATIO GOAL
+# MIN and MAX may be empty (a figure measured once), or MIN alone (a mean
+# and its worst case); so may the yardstick, ratio and goal. A MEDIAN of "" is shown as not measured.
+rows="$work/rows"
+: > "$rows"
+dashes() { printf -- '-%.0s' $(seq 1 "$1"); }
+table_line() { printf '| %-56s | %-22s | %-36s | %-5s | %-20s |\n' "$@"; }
+table_row() {
+    local label=$1 min=$2 median=$3 max=$4 yardstick=$5 yardstick_median=$6 ratio=$7 goal=$8 value
+    if [ -z "$median" ]; then
+        value="not measured"
+    elif [ -n "$min" ] && [ -n "$max" ] && [ "$min" != "$max" ]; then
+        value="$median ($min-$max)"
+    elif [ -z "$min" ] && [ -n "$max" ]; then
+        value="$median (worst $max)"
+    else
+        value=$median
+    fi
+    [ -n "$yardstick" ] && [ -n "$yardstick_median" ] && yardstick="$yardstick: $yardstick_median"
+    table_line "$label" "$value" "$yardstick" "$ratio" "$goal" >> "$rows"
+}
+# A figure from "NAME MIN MEDIAN MAX" lines: field 2 (min), 3 (median) or 4
+# (max) of the line whose first field is key.
+figure() { echo "$1" | awk -v key="$2" -v col="$3" '$1 == key { print $col }'; }
 
 mkdir -p "$work/program" "$work/bare"
 cp "$build/bin/Pelitravion.exe" "$build/bin/probes/probe/node.dll" "$work/program/"
-cp "$build/bin/bench/bare_window.exe" "$build/bin/bench/bare_window_comctl.exe" "$work/bare/"
+cp "$build/bin/bench/bare_window.exe" "$build/bin/bench/bare_window_comctl.exe" "$build/bin/bench/floor_window.exe" \
+    "$work/bare/"
 program=$(wine_path "$work/program/Pelitravion.exe")
+builtin_program=$(wine_path "$build/bin/Pelitravion.exe")
 
-echo "start-up: $rounds rounds each, alternating" >&2
-startup=$(wine_run "$build/bin/bench/startup_timer.exe" "$rounds" "$program" \
-    "$(wine_path "$work/bare/bare_window.exe")" "$(wine_path "$work/bare/bare_window_comctl.exe")" 2>&1 | tr -d '\r')
+# --- Start-up on the probe engine, against the floor program and the bare
+# ones, in alternation.
+echo "start-up: $rounds rounds, each program in turn" >&2
+startup=$(wine_run "$build/bin/bench/startup_timer.exe" "$rounds" "Pelitravion=$program" \
+    "floor=$(wine_path "$work/bare/floor_window.exe")" "bare=$(wine_path "$work/bare/bare_window.exe")" \
+    "bare-comctl=$(wine_path "$work/bare/bare_window_comctl.exe")" 2>&1 | tr -d '\r')
 echo "$startup" | grep -v '^result' | sed 's/^/  /' >&2
-startup_program=$(echo "$startup" | awk '$1 == "result" && $2 == "Pelitravion" { print $3 }')
-startup_bare=$(echo "$startup" | awk '$1 == "result" && $2 == "bare" { print $3 }')
-startup_comctl=$(echo "$startup" | awk '$1 == "result" && $2 == "bare-comctl" { print $3 }')
+startup=$(echo "$startup" | awk '$1 == "result" { $1 = ""; print substr($0, 2) }')
+start_min=$(figure "$startup" Pelitravion 2)
+start_median=$(figure "$startup" Pelitravion 3)
+start_max=$(figure "$startup" Pelitravion 4)
+for yardstick in floor bare bare-comctl; do
+    median=$(figure "$startup" "$yardstick" 3)
+    ratio=$(ratio_of "$start_median" "$median")
+    case $yardstick in
+    floor) label="floor program, same controls"; goal=$(at_most "$ratio" 1.15) ;;
+    bare) label="bare window"; goal="" ;;
+    bare-comctl) label="bare window + common controls 6"; goal="" ;;
+    esac
+    table_row "launch -> laid-out window, probe engine (ms)" "$start_min" "$start_median" "$start_max" \
+        "$label" "$median" "$ratio" "$goal"
+done
 
+# --- Add -> page painted at tab 1 and at tab 20, on the probe engine.
+echo "Add until its page is painted: $add_rounds rounds, tabs $add_counts" >&2
+adds=$(wine_run "$build/bin/bench/tabs_timer.exe" --add "$program" "$add_rounds" $add_counts 2>&1 | tr -d '\r')
+echo "$adds" | grep -v '^add ' | sed 's/^/  /' >&2
+adds=$(echo "$adds" | awk '$1 == "add" { $1 = ""; print substr($0, 2) }')
+add_first=$(figure "$adds" 1 3)
+for n in $add_counts; do
+    median=$(figure "$adds" "$n" 3)
+    if [ "$n" = 1 ]; then
+        table_row "Add -> page painted at tab 1, probe engine (ms)" "$(figure "$adds" "$n" 2)" "$median" \
+            "$(figure "$adds" "$n" 4)" "" "" "" ""
+    else
+        ratio=$(ratio_of "$median" "$add_first")
+        table_row "Add -> page painted at tab $n, probe engine (ms)" "$(figure "$adds" "$n" 2)" "$median" \
+            "$(figure "$adds" "$n" 4)" "at tab 1" "$add_first" "$ratio" "$(at_most "$ratio" 1.1)"
+    fi
+done
+
+# --- Idle processor use with static tabs, on each engine.
+declare -A idle_browser idle_chromium
+for engine in probe built-in; do
+    exe=$program
+    [ "$engine" = built-in ] && exe=$builtin_program
+    echo "idle, $engine engine: $idle_tabs static tabs, $idle_rounds rounds of $idle_seconds s" >&2
+    browser_figures=""
+    chromium_figures=""
+    for round in $(seq 1 "$idle_rounds"); do
+        idle=$(cd "$build/bin/devtools" && timeout 300 "$build/wine-run.sh" ./devtools_idle_cpu.exe "$exe" \
+            "$idle_seconds" "$idle_tabs" 2>&1 | tr -d '\r')
+        echo "$idle" | grep -v '^idle' | sed "s/^/  round $round: /" >&2
+        line=$(echo "$idle" | awk '$1 == "idle"')
+        [ -n "$line" ] || continue
+        browser_figures="$browser_figures $(echo "$line" | awk '{ print $2 }')"
+        chromium_figures="$chromium_figures $(echo "$line" | awk '$3 != "-" { print $3 }')"
+    done
+    idle_browser[$engine]=$browser_figures
+    idle_chromium[$engine]=$chromium_figures
+done
+# min, median and max of a list of numbers, "" for none.
+spread() {
+    echo "$@" | tr ' ' '\n' | grep . | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR) printf "%s %s %s", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'
+}
+for engine in probe built-in; do
+    read -r lo mid hi <<< "$(spread ${idle_browser[$engine]})"
+    goal="near 0 (< 0.5)"
+    [ -n "${mid:-}" ] && goal="$goal, $(meets "$mid < 0.5")"
+    table_row "idle CPU, browser, $idle_tabs static tabs, $engine engine (%)" "${lo:-}" "${mid:-}" "${hi:-}" \
+        "" "" "" "$goal"
+done
+read -r lo mid hi <<< "$(spread ${idle_chromium[built-in]})"
+table_row "idle CPU, its Chromium's processes, same tabs (%)" "${lo:-}" "${mid:-}" "${hi:-}" "" "" "" ""
+
+# --- The cost of many tabs on the probe engine.
 echo "tabs: N = $tab_counts, $tab_repeats runs each" >&2
 tabs=$(wine_run "$build/bin/bench/tabs_timer.exe" "$program" "$tab_repeats" $tab_counts 2>&1 | tr -d '\r')
 echo "$tabs" | grep -v '^result' | sed 's/^/  /' >&2
 tab_cost() { echo "$tabs" | awk -v n="$1" -v col="$2" '$1 == "result" && $2 == n { print $col }'; }
+declare -A per_tab
+for n in $tab_counts; do
+    open=$(tab_cost "$n" 3)
+    close=$(tab_cost "$n" 4)
+    [ -n "$open" ] && [ "$open" != 0.0 ] && per_tab[$n]=$(calc "($open + $close) / $n" 2)
+done
+table_row "open and close 50 tabs at once, probe engine (ms a tab)" "" "${per_tab[50]:-}" "" "" "" "" ""
+ratio=$(ratio_of "${per_tab[400]:-}" "${per_tab[50]:-}")
+table_row "open and close 400 tabs at once, probe engine (ms a tab)" "" "${per_tab[400]:-}" "" \
+    "at 50 tabs" "${per_tab[50]:-}" "$ratio" "$(at_most "$ratio" 3)"
 
+# --- Starts that open no window, with each engine.
 declare -A failed_starts
+if [ "$start_count" -gt 0 ]; then
+    for engine in probe built-in; do
+        library="$build/bin/probes/probe/node.dll"
+        [ "$engine" = built-in ] && library="$build/bin/node.dll"
+        echo "starts, $engine engine: $start_count, ${BENCH_START_PARALLEL:-8} at a time, in fresh prefixes" >&2
+        "$top/bench/count_starts.sh" "$build" "$library" "$start_count" "$work/starts-$engine" > "$work/starts-$engine.txt"
+        grep -v '^result' "$work/starts-$engine.txt" | sed 's/^/  /' >&2
+        failed_starts[$engine]=$(awk '$1 == "result" { print $2 " of " $3 }' "$work/starts-$engine.txt")
+    done
+fi
 for engine in probe built-in; do
-    library="$build/bin/probes/probe/node.dll"
-    [ "$engine" = built-in ] && library="$build/bin/node.dll"
-    echo "starts, $engine engine: $start_count, ${BENCH_START_PARALLEL:-8} at a time, in fresh prefixes" >&2
-    "$top/bench/count_starts.sh" "$build" "$library" "$start_count" "$work/starts-$engine" > "$work/starts-$engine.txt"
-    grep -v '^result' "$work/starts-$engine.txt" | sed 's/^/  /' >&2
-    failed_starts[$engine]=$(awk '$1 == "result" { print $2 " of " $3 }' "$work/starts-$engine.txt")
+    failed=${failed_starts[$engine]:-}
+    [ "$start_count" -gt 0 ] || failed="left out"
+    goal=0
+    [[ $failed == [0-9]* ]] && goal="0, $(meets "${failed%% *} == 0")"
+    table_row "starts that open no window, $engine engine" "" "$failed" "" "" "" "" "$goal"
 done
 
+# --- The program file.
 size=$(stat -c %s "$build/bin/Pelitravion.exe")
 imports=$(i686-w64-mingw32-objdump -p "$build/bin/Pelitravion.exe" | awk '/DLL Name:/ { print $3 }')
 system32="$bench/prefix/drive_c/windows/system32"
@@ -82,68 +219,34 @@ foreign=""
 for dll in $imports; do
     ls "$system32" | grep -qix "$dll" || foreign="$foreign $dll"
 done
+table_row "program file size (KiB)" "" "$(calc "$size / 1024" 1)" "" "" "" "" \
+    "<= 160, $(meets "$size <= 160 * 1024")"
+table_row "imported DLLs: $(echo $imports | tr '[:upper:]' '[:lower:]' | sed 's/\.dll//g')" "" \
+    "$(echo $imports | wc -w)" "" "" "" "" "system only, $([ -z "$foreign" ] && echo yes || echo "NO:$foreign")"
 
+# --- The built-in engine's frames and clicks.
 echo "built-in engine: devtools_bench" >&2
 engine=$(cd "$build/bin/devtools" && timeout 180 "$build/wine-run.sh" ./devtools_bench.exe 2>&1 | tr -d '\r')
 echo "$engine" | sed 's/^/  /' >&2
 fps=$(echo "$engine" | sed -n 's/.*: \([0-9.]*\) frames painted a second.*/\1/p')
 click_mean=$(echo "$engine" | sed -n 's/^click to paint: \([0-9.]*\) ms on average.*/\1/p')
 click_worst=$(echo "$engine" | sed -n 's/.* \([0-9.]*\) ms at worst.*/\1/p')
+table_row "built-in engine: frames painted a second" "" "$fps" "" "" "" "" ""
+table_row "built-in engine: click -> changed pixels, mean (ms)" "" "$click_mean" "$click_worst" "" "" "" ""
 
+# --- Memory of open tabs on the built-in engine, a table of its own.
 echo "built-in engine: devtools_tabs_memory, N = $memory_tabs" >&2
 memory=$(cd "$build/bin/devtools" && timeout 300 "$build/wine-run.sh" ./devtools_tabs_memory.exe \
-    "$(wine_path "$build/bin/Pelitravion.exe")" $memory_tabs 2>&1 | tr -d '\r')
+    "$builtin_program" $memory_tabs 2>&1 | tr -d '\r')
 echo "$memory" | grep -v -e '^result' -e '^|' | sed 's/^/  /' >&2
 
-row() { printf '| %-44s | %14s | %-10s | %-4s |\n' "$@"; }
 echo
-row "measure" "value" "goal" "met"
-row "--------------------------------------------" "--------------" "----------" "----"
-if [ -n "$startup_program" ] && [ -n "$startup_bare" ]; then
-    ratio=$(calc "$startup_program / $startup_bare" 2)
-    row "start-up, Pelitravion (median ms)" "$startup_program" "" ""
-    row "start-up, bare window (median ms)" "$startup_bare" "" ""
-    row "start-up ratio" "$ratio" "<= 1.15" "$(meets "$ratio <= 1.15")"
-    if [ -n "$startup_comctl" ]; then
-        row "start-up, bare window + common controls (ms)" "$startup_comctl" "" ""
-        row "  its ratio to the bare window" "$(calc "$startup_comctl / $startup_bare" 2)" "" ""
-    fi
-else
-    row "start-up" "not measured" "" ""
-fi
-declare -A per_tab
-for n in $tab_counts; do
-    open=$(tab_cost "$n" 3)
-    close=$(tab_cost "$n" 4)
-    if [ -z "$open" ] || [ "$open" = 0.0 ]; then
-        row "tabs, N=$n" "not measured" "" ""
-        continue
-    fi
-    per_tab[$n]=$(calc "($open + $close) / $n" 2)
-    row "tabs, N=$n: open (ms a tab)" "$(calc "$open / $n" 2)" "" ""
-    row "tabs, N=$n: close (ms a tab)" "$(calc "$close / $n" 2)" "" ""
-    row "tabs, N=$n: open and close (ms a tab)" "${per_tab[$n]}" "" ""
-done
-if [ -n "${per_tab[50]:-}" ] && [ -n "${per_tab[400]:-}" ]; then
-    tab_ratio=$(calc "${per_tab[400]} / ${per_tab[50]}" 2)
-    row "tabs, cost a tab at 400 / at 50" "$tab_ratio" "<= 3" "$(meets "$tab_ratio <= 3")"
-fi
-for engine in probe built-in; do
-    failed=${failed_starts[$engine]:-}
-    row "failed starts, $engine engine" "${failed:-not measured}" "0" "$([ -n "$failed" ] && meets "${failed%% *} == 0")"
-done
-row "program file size (KiB)" "$(calc "$size / 1024" 1)" "<= 160" "$(meets "$size <= 160 * 1024")"
-row "imported DLLs" "$(echo $imports | wc -w)" "system" "$([ -z "$foreign" ] && echo yes || echo NO)"
-for dll in $imports; do row "  $dll" "" "" ""; done
-[ -n "$foreign" ] && row "  not in system32:$foreign" "" "" ""
-row "built-in engine: frames a second" "${fps:-not measured}" "" ""
-row "built-in engine: click to paint, mean (ms)" "${click_mean:-not measured}" "" ""
-row "built-in engine: click to paint, worst (ms)" "${click_worst:-not measured}" "" ""
-
+echo "Figures: the median of the rounds, with the lowest and highest in brackets;"
+echo "yardsticks are measured in the same run, the ratio is figure / yardstick."
 echo
-for engine in probe built-in; do
-    echo "failed starts: ${failed_starts[$engine]:-not measured} ($engine engine)"
-done
+table_line "what a user waits for" "Pelitravion" "yardstick" "ratio" "goal"
+table_line "$(dashes 56)" "$(dashes 22)" "$(dashes 36)" "$(dashes 5)" "$(dashes 20)"
+cat "$rows"
 
 echo
 echo "Processes and memory of open tabs on the built-in engine: Chromium's"
@@ -158,5 +261,4 @@ else
     echo "not measured"
 fi
 
-[ -n "$startup_program" ] && [ -n "${per_tab[400]:-}" ] && [ -n "$fps" ] && [ -n "$memory_table" ] &&
-    [ -n "${failed_starts[probe]:-}" ] && [ -n "${failed_starts[built-in]:-}" ]
+! grep -q "not measured" "$rows" && [ -n "$memory_table" ]
