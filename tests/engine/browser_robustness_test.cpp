@@ -8,7 +8,7 @@
 #include "tests/engine/support/browser_run.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/unix_shell.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 #include "tests/program/support/browser_facts.h"
 
 #include "engines/devtools/chromium_launch.h"

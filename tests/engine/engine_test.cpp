@@ -4,7 +4,7 @@
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/engine_library.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/engine/support/browser_run.h"
 
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 #include "tests/support/main_window_search.h"
 
 #include <commctrl.h>
