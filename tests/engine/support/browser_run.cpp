@@ -1,7 +1,8 @@
 #include "tests/engine/support/browser_run.h"
 
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 #include "tests/support/main_window_search.h"
+#include "ui/support/guards.h"
 
 #include <commctrl.h>
 
@@ -111,10 +112,7 @@ HWND VisiblePage(HWND tabControl)
 
 COLORREF ScreenColour(POINT point)
 {
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, point.x, point.y);
-    ReleaseDC(nullptr, screen);
-    return colour;
+    return GetPixel(WindowDC().get(), point.x, point.y);
 }
 
 bool LooksLike(COLORREF colour, COLORREF wanted)
