@@ -28,7 +28,13 @@ wine_path() { echo "Z:$1" | tr / '\\'; }
 export WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=${WINEDEBUG:-fixme-all}
-export DISPLAY=${DISPLAY:-$(cat "$build/wine-bench/display")}
+bench=${PELITRAVION_BENCH:-$build/wine-bench}
+export DISPLAY=${DISPLAY:-$(cat "$bench/display")}
+# The bench's own Xvfb lets in only who holds its key: without it no
+# window can be made, and every start would count as failed.
+if [ -f "$bench/xauthority" ] && [ "$DISPLAY" = "$(cat "$bench/display")" ]; then
+    export XAUTHORITY="$bench/xauthority"
+fi
 
 make_template() {
     [ -f "$template.ready" ] && return 0
