@@ -122,17 +122,23 @@ for yardstick in floor bare bare-comctl; do
         "$label" "$median" "$ratio" "$goal"
 done
 
-# --- Add -> page painted at tab 1 and at tab 20, on the probe engine.
+# --- Add -> page painted at tab 1 and at tab 20, on the probe engine; one
+# paint of the floor program's whole tab control beside the first.
 echo "Add until its page is painted: $add_rounds rounds, tabs $add_counts" >&2
 adds=$(wine_run "$build/bin/bench/tabs_timer.exe" --add "$program" "$add_rounds" $add_counts 2>&1 | tr -d '\r')
 echo "$adds" | grep -v '^add ' | sed 's/^/  /' >&2
 adds=$(echo "$adds" | awk '$1 == "add" { $1 = ""; print substr($0, 2) }')
+repaint=$(wine_run "$build/bin/bench/tabs_timer.exe" --repaint "$(wine_path "$work/bare/floor_window.exe")" \
+    "$add_rounds" 2>&1 | tr -d '\r')
+echo "  floor program, the whole tab control painted: $repaint" >&2
+repaint=$(figure "$repaint" repaint 3)
 add_first=$(figure "$adds" 1 3)
 for n in $add_counts; do
     median=$(figure "$adds" "$n" 3)
     if [ "$n" = 1 ]; then
         table_row "Add -> page painted at tab 1, probe engine (ms)" "$(figure "$adds" "$n" 2)" "$median" \
-            "$(figure "$adds" "$n" 4)" "" "" "" ""
+            "$(figure "$adds" "$n" 4)" "floor, whole tab control painted" "$repaint" \
+            "$(ratio_of "$median" "$repaint")" ""
     else
         ratio=$(ratio_of "$median" "$add_first")
         table_row "Add -> page painted at tab $n, probe engine (ms)" "$(figure "$adds" "$n" 2)" "$median" \

@@ -20,6 +20,16 @@
 // browser has any part left to paint (the tab row and its close buttons
 // included), all of it still so 30 ms later. Prints one line a round and,
 // last, "add <N> <min> <median> <max>" lines in milliseconds.
+//
+//   tabs_timer.exe --repaint EXE ROUNDS
+//
+// What one paint of the whole tab control costs the platform, whichever
+// program holds it (the floor program, say): all of it is marked to be
+// painted again, and that is timed until the program's UI thread has
+// answered and no window of it has anything left to paint, as for an Add.
+// (Under Wine's theme the pane's border is drawn by stretching an image
+// over the whole pane: the cost grows with the window.)
+// Prints "repaint <min> <median> <max>" in milliseconds.
 #include "bench/bench_process.h"
 
 #include <commctrl.h>
@@ -220,6 +230,31 @@ bool TimeAddsOnce(const std::string& program, const std::vector<int>& counts, st
     return ok;
 }
 
+int TimeRepaints(const std::string& program, int rounds)
+{
+    BenchProcess process = StartProgram(program);
+    if (!process.started)
+        return 1;
+    HWND window = WaitForShownMainWindow(process, MainWindowLaidOut, kShowDeadlineMs);
+    HWND tabControl = window ? GetDlgItem(window, kTabControlID) : nullptr;
+    bool ok = tabControl != nullptr && WaitForRest(process, window, tabControl, nullptr, 0, NowMs()) >= 0;
+    std::vector<double> times;
+    for (int round = 1; round <= rounds && ok; ++round) {
+        const double start = NowMs();
+        InvalidateRect(tabControl, nullptr, TRUE);
+        const double ms = WaitForRest(process, window, tabControl, nullptr, 0, start);
+        ok = ms >= 0;
+        if (ok)
+            times.push_back(ms);
+    }
+    CloseAndWait(process, window, kExitDeadlineMs);
+    if (!ok || times.empty())
+        return 1;
+    const auto range = std::minmax_element(times.begin(), times.end());
+    std::printf("repaint %.1f %.1f %.1f\n", *range.first, Median(times), *range.second);
+    return 0;
+}
+
 int TimeAdds(const std::string& program, int rounds, const std::vector<int>& counts)
 {
     std::vector<std::vector<double>> times(counts.size());
@@ -257,9 +292,12 @@ int main(int argc, char** argv)
             counts.push_back(std::atoi(argv[arg]));
         return TimeAdds(argv[2], std::atoi(argv[3]), counts);
     }
+    if (argc == 4 && std::strcmp(argv[1], "--repaint") == 0)
+        return TimeRepaints(argv[2], std::atoi(argv[3]));
     if (argc < 4) {
         std::fprintf(stderr, "usage: tabs_timer PELITRAVION_EXE REPEATS N [N ...]\n"
-                             "       tabs_timer --add PELITRAVION_EXE ROUNDS N [N ...]\n");
+                             "       tabs_timer --add PELITRAVION_EXE ROUNDS N [N ...]\n"
+                             "       tabs_timer --repaint EXE ROUNDS\n");
         return 2;
     }
     const std::string program = argv[1];
