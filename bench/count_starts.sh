@@ -28,12 +28,10 @@ wine_path() { echo "Z:$1" | tr / '\\'; }
 export WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=${WINEDEBUG:-fixme-all}
-bench=${PELITRAVION_BENCH:-$build/wine-bench}
-export DISPLAY=${DISPLAY:-$(cat "$bench/display")}
-# The bench's own Xvfb lets in only who holds its key: without it no
-# window can be made, and every start would count as failed.
-if [ -f "$bench/xauthority" ] && [ "$DISPLAY" = "$(cat "$bench/display")" ]; then
-    export XAUTHORITY="$bench/xauthority"
+export DISPLAY=${DISPLAY:-$(cat "$build/wine-bench/display")}
+# The bench's Xvfb lets in only the holders of its key.
+if [ -f "$build/wine-bench/xauthority" ] && [ "$DISPLAY" = "$(cat "$build/wine-bench/display")" ]; then
+    export XAUTHORITY="$build/wine-bench/xauthority"
 fi
 
 make_template() {
