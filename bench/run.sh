@@ -15,18 +15,18 @@
 # It builds what is missing and uses the build's Wine bench, starting it
 # (and stopping it again afterwards) only when it is not already up. How
 # long it takes:
-#   BENCH_ROUNDS        start-up rounds, each program once a round (10)
+#   BENCH_ROUNDS        start-up rounds, each program once a round (30)
 #   BENCH_ADD_ROUNDS    fresh browsers that each Add up to tab 20 (5)
 #   BENCH_TAB_REPEATS   runs a tab count, for the cost of 50 and 400 tabs (3)
 #   BENCH_IDLE_ROUNDS   idle measurements an engine (3)
 #   BENCH_IDLE_SECONDS  the length of one (10)
 #   BENCH_STARTS        starts an engine, counting those without a window
-#                       (500; about 4 minutes an engine; 0 leaves it out)
+#                       (500; about 3 minutes an engine; 0 leaves it out)
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${PELITRAVION_BUILD:-$top/build}}" && pwd)
 bench="$build/wine-bench"
-rounds=${BENCH_ROUNDS:-10}
+rounds=${BENCH_ROUNDS:-30}
 add_rounds=${BENCH_ADD_ROUNDS:-5}
 tab_repeats=${BENCH_TAB_REPEATS:-3}
 idle_rounds=${BENCH_IDLE_ROUNDS:-3}

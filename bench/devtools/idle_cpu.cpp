@@ -52,15 +52,6 @@ bool WaitFor(Condition condition, DWORD deadlineMs)
     return true;
 }
 
-std::string TextOf(HWND window)
-{
-    char text[1024] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &copied);
-    return text;
-}
-
 int TabCount(HWND mainWindow) { return static_cast<int>(TabItemCount(GetDlgItem(mainWindow, kTabControlID))); }
 
 std::string Lowered(std::string path)
@@ -92,6 +83,30 @@ int BrowserUnixPid(const std::string& program)
     } while (browser == 0 && FindNextFileA(search, &found));
     FindClose(search);
     return browser;
+}
+
+// The Chromium that the engine in process processId started and that has
+// connected, or 0. A run folder left by an earlier browser that had the
+// same Windows process id may still be there, being cleared away with its
+// Chromium: only a folder whose Chromium lives counts.
+int LiveChromiumOf(DWORD processId)
+{
+    const std::string pattern = "Z:\\tmp\\pelitravion-devtools-w" + std::to_string(processId) + "-*";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int chromium = 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        const std::string folder = std::string("Z:\\tmp\\") + found.cFileName;
+        const int pid = ChromiumPidIn(folder);
+        if (UnixProcessExists(pid) && GetFileAttributesA((folder + "\\connected").c_str()) != INVALID_FILE_ATTRIBUTES)
+            chromium = pid;
+    } while (chromium == 0 && FindNextFileA(search, &found));
+    FindClose(search);
+    return chromium;
 }
 
 // The processor ticks of each living process of the group.
@@ -161,13 +176,8 @@ int main(int argc, char** argv)
     }, kStartDeadlineMs);
     const bool builtIn = !RunFolderOf(process.info.dwProcessId).empty();
     int chromium = 0;
-    if (builtIn) {
-        WaitFor([&] {
-            const std::string folder = RunFolderOf(process.info.dwProcessId);
-            return (chromium = ChromiumPidIn(folder)) > 0 &&
-                   GetFileAttributesA((folder + "\\connected").c_str()) != INVALID_FILE_ATTRIBUTES;
-        }, kStartDeadlineMs);
-    }
+    if (builtIn)
+        WaitFor([&] { return (chromium = LiveChromiumOf(process.info.dwProcessId)) > 0; }, kStartDeadlineMs);
     const int browser = BrowserUnixPid(program);
 
     bool opened = browser > 0 && (!builtIn || chromium > 0);
@@ -209,7 +219,10 @@ int main(int argc, char** argv)
 
     const double browserPercent = (browserAfter - browserBefore) / kTicksASecond / elapsed * 100.0;
     std::printf("browser: %lld ticks of 1/100 s in %.1f s\n", browserAfter - browserBefore, elapsed);
-    if (builtIn) {
+    if (builtIn && (groupBefore.empty() || groupAfter.empty())) {
+        std::printf("Chromium's processes were not found\n");
+        std::printf("idle %.2f - -\n", browserPercent);
+    } else if (builtIn) {
         const long long used = TicksBetween(groupBefore, groupAfter);
         std::printf("Chromium: %lld ticks in %zu processes\n", used, groupAfter.size());
         std::printf("idle %.2f %.2f %zu\n", browserPercent, used / kTicksASecond / elapsed * 100.0,
