@@ -1,18 +1,21 @@
 // Measures the DevTools engine: frames painted a second for an animated
 // page at 1200 × 700, and the time from a click to the first paint that
 // shows its effect. Not a test; run it by hand under the Wine bench:
-//   build/wine-run.sh build/bin/devtools/devtools_bench.exe
+//   build/wine-run.sh build/bin/devtools/devtools_bench.exe [size=WxH] [fps_rounds=N] [clicks=N]
+//
+// The view is a window of size (1200x700 unless told). Besides its lines
+// for a reader it prints "result fps-<W>x<H> ..." and "result
+// click-to-paint ..." lines (see figures.h): frames painted a second over
+// windows of two seconds, and each click's time to its paint.
 #include "engine/wke_api.h"
+#include "engines/devtools/bench/figures.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-constexpr int kWidth = 1200;
-constexpr int kHeight = 700;
-constexpr DWORD kCountMs = 5000;
-constexpr int kClicks = 10;
+constexpr DWORD kCountMs = 2000;
 
 // Every animation frame a new colour, so every frame Chromium sends differs.
 const char kAnimatedPage[] =
@@ -71,15 +74,19 @@ Function Bind(HMODULE module, const char* name)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    int width = 1200, height = 700;
+    std::sscanf(Argument(argc, argv, "size", "1200x700").c_str(), "%dx%d", &width, &height);
+    const int fpsRounds = NumberArgument(argc, argv, "fps_rounds", 3);
+    const int clickCount = NumberArgument(argc, argv, "clicks", 10);
     HMODULE engine = LoadLibraryA("node.dll");
     if (engine == nullptr) {
         std::printf("node.dll not found beside the bench\n");
         return 1;
     }
     Bind<WkeInitFn>(engine, "wkeInit")();
-    WebView view = Bind<WkeCreateWebWindowFn>(engine, "wkeCreateWebWindow")(0, nullptr, 0, 0, kWidth, kHeight);
+    WebView view = Bind<WkeCreateWebWindowFn>(engine, "wkeCreateWebWindow")(0, nullptr, 0, 0, width, height);
     if (view == 0) {
         std::printf("no view\n");
         return 1;
@@ -96,23 +103,27 @@ int main()
     for (DWORD start = GetTickCount(); !isLoadComplete(view) && GetTickCount() - start < 30000;)
         Pump(50);
     Pump(1500);
-    paints = 0;
-    const DWORD start = GetTickCount();
-    Pump(kCountMs);
-    const double seconds = (GetTickCount() - start) / 1000.0;
-    std::printf("animated page %dx%d: %.1f frames painted a second\n", kWidth, kHeight, paints / seconds);
+    Figures fps;
+    for (int round = 0; round < fpsRounds; ++round) {
+        paints = 0;
+        const DWORD start = GetTickCount();
+        Pump(kCountMs);
+        fps.Add(paints / ((GetTickCount() - start) / 1000.0));
+    }
+    std::printf("animated page %dx%d: %.1f frames painted a second\n", width, height, fps.Median());
 
     loadURL(view, kClickPage);
     Pump(1500);
     double total = 0, worst = 0;
     int measured = 0;
-    for (int click = 0; click < kClicks; ++click) {
+    Figures clicks;
+    for (int click = 0; click < clickCount; ++click) {
         const int before = Brightness(window);
         LARGE_INTEGER frequency, pressed, shown;
         QueryPerformanceFrequency(&frequency);
         QueryPerformanceCounter(&pressed);
-        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 350));
-        SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(600, 350));
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(width / 2, height / 2));
+        SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(width / 2, height / 2));
         const DWORD deadline = GetTickCount() + 3000;
         bool changed = false;
         while (GetTickCount() < deadline && !changed) {
@@ -123,6 +134,7 @@ int main()
         if (changed) {
             double ms = 1000.0 * (shown.QuadPart - pressed.QuadPart) / frequency.QuadPart;
             total += ms;
+            clicks.Add(ms);
             worst = ms > worst ? ms : worst;
             ++measured;
         }
@@ -130,9 +142,11 @@ int main()
     }
     if (measured > 0)
         std::printf("click to paint: %.1f ms on average, %.1f ms at worst (%d of %d clicks)\n", total / measured,
-                    worst, measured, kClicks);
+                    worst, measured, clickCount);
     else
         std::printf("click to paint: no click showed within 3 s\n");
+    PrintResult("fps-" + std::to_string(width) + "x" + std::to_string(height), fps);
+    PrintResult("click-to-paint", clicks);
     Bind<WkeDestroyWebWindowFn>(engine, "wkeDestroyWebWindow")(view);
     FreeLibrary(engine);
     return 0;
