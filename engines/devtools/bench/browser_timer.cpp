@@ -79,6 +79,13 @@ void PostCommand(HWND mainWindow, int id)
     PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
+// Every tab closed with its "X", as a user closes them; true once none is left.
+bool CloseTabs(HWND mainWindow)
+{
+    PressButtons(CloseButtonsOf(GetDlgItem(mainWindow, kTabControlID)));
+    return WaitUntil([&] { return TabCount(mainWindow) == 0; }, kTabDeadlineMs);
+}
+
 // As a user does: the address put into the box, then GO.
 void Go(HWND mainWindow, const std::string& address)
 {
@@ -207,10 +214,7 @@ bool WarmUp(Browser& browser, PageServer& server, bool leaveNoTab)
     Go(browser.Window(), server.Address("/b"));
     if (!PaintedIn(browser.Window(), kColourB, kPaintDeadlineMs))
         return false;
-    if (!leaveNoTab)
-        return true;
-    PostCommand(browser.Window(), kCloseCommand);
-    return WaitUntil([&] { return TabCount(browser.Window()) == 0; }, kTabDeadlineMs);
+    return !leaveNoTab || CloseTabs(browser.Window());
 }
 
 void MeasureGo(const Settings& settings, PageServer& server, Browser& browser, Figures& go)
@@ -298,8 +302,7 @@ int main(int argc, char** argv)
         }
         if (round == 0) {
             MeasureGo(settings, server, browser, go);
-            PostCommand(browser.Window(), kCloseCommand);
-            if (!WaitUntil([&] { return TabCount(browser.Window()) == 0; }, kTabDeadlineMs)) {
+            if (!CloseTabs(browser.Window())) {
                 std::printf("the tab did not close\n");
                 continue;
             }

@@ -7,13 +7,15 @@
 // time is taken.
 //
 //   devtools_chromium_alone.exe [rounds=N] [clicks=N] [tab_rounds=N] [tabs=N]
-//                               [view=WxH] [fps_rounds=N] [fps_sizes=WxH,WxH] [smoke=1]
+//                               [view=WxH] [click_size=WxH] [fps_rounds=N] [fps_sizes=WxH,WxH] [smoke=1]
 //
 // Prints "result <name> <min> <median> <max> <mean> <rounds>" lines (ms,
 // or frames a second): launch to Chromium's first answer, launch to the
 // first frame of a page, navigate to first frame, a click to the next
 // changed frame, new target to first frame at tab 1 and at the last tab,
-// and frames received a second at each size. smoke=1 only starts
+// and frames received a second at each size. Pages are laid out at view
+// (the browser's page size; 1200x700 unless told), the click page at
+// click_size (the engine's bench view, 1200x700). smoke=1 only starts
 // Chromium, loads one page, sees its frame and ends.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
@@ -307,6 +309,7 @@ struct Settings {
     int tabs;
     int fpsRounds;
     Size view;
+    Size clickSize;
     std::vector<Size> fpsSizes;
 };
 
@@ -354,6 +357,8 @@ void MeasureNavigations(const Settings& settings, PageServer& server, Chromium& 
 void MeasureClicks(const Settings& settings, PageServer& server, Chromium& chromium, const std::string& session,
                    Figures& clicks)
 {
+    chromium.StopCasting(session);
+    chromium.CastAt(session, settings.clickSize);
     if (chromium.Navigated(session, server.Address("/click"), RGB(0, 0, 0), NowMs()) < 0) {
         std::printf("click page: no frame\n");
         return;
@@ -368,7 +373,7 @@ void MeasureClicks(const Settings& settings, PageServer& server, Chromium& chrom
         watch.since = NowMs();
         const double seen = chromium.FrameAfter(watch, [&] {
             start = NowMs();
-            chromium.Click(session, settings.view);
+            chromium.Click(session, settings.clickSize);
         });
         if (seen < 0) {
             std::printf("click %d: no changed frame\n", click);
@@ -384,6 +389,7 @@ void MeasureClicks(const Settings& settings, PageServer& server, Chromium& chrom
 void MeasureFrameRate(const Settings& settings, PageServer& server, Chromium& chromium, const std::string& session,
                       Size size, Figures& fps)
 {
+    chromium.StopCasting(session);
     chromium.CastAt(session, size);
     chromium.Navigate(session, server.Address("/anim"));
     Sleep(1500);
@@ -438,6 +444,7 @@ int main(int argc, char** argv)
     settings.fpsRounds = NumberArgument(argc, argv, "fps_rounds", 3);
     settings.view = ParseSize(Argument(argc, argv, "view", ""), Size{devtools::kChromiumWindowWidth,
                                                                       devtools::kChromiumWindowHeight});
+    settings.clickSize = ParseSize(Argument(argc, argv, "click_size", ""), Size{1200, 700});
     const std::string sizes = Argument(argc, argv, "fps_sizes", "1200x700,1920x1080");
     for (std::size_t at = 0; at < sizes.size();) {
         std::size_t comma = sizes.find(',', at);
