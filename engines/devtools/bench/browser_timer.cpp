@@ -40,6 +40,8 @@ constexpr DWORD kGoneDeadlineMs = 10000;
 // The browser's memory has settled when it stays within 1 % this long.
 constexpr DWORD kSettledForMs = 1000;
 constexpr DWORD kSettleDeadlineMs = 10000;
+constexpr double kIdleAnswerMs = 20;
+constexpr double kIdleForMs = 1000;
 
 // The current tab's view: the visible child of the tab control that is not
 // a close button.
@@ -207,14 +209,30 @@ void MeasureLaunches(const Settings& settings, PageServer& server, Figures& prob
     }
 }
 
+// Whether the browser's thread has settled: it answered within kIdleAnswerMs
+// for kIdleForMs in a row. Closing a tab keeps it busy for a while after
+// the tab is gone.
+bool Idle(HWND mainWindow)
+{
+    double since = NowMs();
+    return WaitUntil([&] {
+        const double asked = NowMs();
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSettleDeadlineMs, &answer) ||
+            NowMs() - asked > kIdleAnswerMs)
+            since = NowMs();
+        return NowMs() - since >= kIdleForMs;
+    }, kSettleDeadlineMs, 50);
+}
+
 // A page loaded first, so Chromium is there and warm; its tab closed again
-// when leaveNoTab.
+// when leaveNoTab, and the browser let settle.
 bool WarmUp(Browser& browser, PageServer& server, bool leaveNoTab)
 {
     Go(browser.Window(), server.Address("/b"));
     if (!PaintedIn(browser.Window(), kColourB, kPaintDeadlineMs))
         return false;
-    return !leaveNoTab || CloseTabs(browser.Window());
+    return !leaveNoTab || (CloseTabs(browser.Window()) && Idle(browser.Window()));
 }
 
 void MeasureGo(const Settings& settings, PageServer& server, Browser& browser, Figures& go)
@@ -302,7 +320,7 @@ int main(int argc, char** argv)
         }
         if (round == 0) {
             MeasureGo(settings, server, browser, go);
-            if (!CloseTabs(browser.Window())) {
+            if (!CloseTabs(browser.Window()) || !Idle(browser.Window())) {
                 std::printf("the tab did not close\n");
                 continue;
             }
