@@ -82,7 +82,8 @@ public:
     // Launched and connected; readyMs is the time from the launch to its
     // first answer. False when it did not start.
     bool Start(double& readyMs);
-    void Stop();
+    // Ends Chromium; true once its run folder has gone with it.
+    bool Stop();
 
     // A page of its own at size, casting frames as the engine asks for them.
     bool NewPage(Size size, std::string& target, std::string& session);
@@ -156,8 +157,9 @@ bool Chromium::Start(double& readyMs)
     return !answer.is_null();
 }
 
-void Chromium::Stop()
+bool Chromium::Stop()
 {
+    bool gone = true;
     client_.Stop();
     if (process_)
         process_->Stop();
@@ -177,7 +179,8 @@ void Chromium::Stop()
         const double deadline = NowMs() + kGoneDeadlineMs;
         while (GetFileAttributesA(runFolder_.c_str()) != INVALID_FILE_ATTRIBUTES && NowMs() < deadline)
             Sleep(20);
-        if (GetFileAttributesA(runFolder_.c_str()) != INVALID_FILE_ATTRIBUTES)
+        gone = GetFileAttributesA(runFolder_.c_str()) == INVALID_FILE_ATTRIBUTES;
+        if (!gone)
             std::printf("Chromium's run folder %s is still there\n", runFolder_.c_str());
         runFolder_.clear();
     }
@@ -185,6 +188,7 @@ void Chromium::Stop()
     frames_.clear();
     watching_ = false;
     lost_ = false;
+    return gone;
 }
 
 bool Chromium::NewPage(Size size, std::string& target, std::string& session)
@@ -478,7 +482,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("ready %.1f ms, first frame %.1f ms after navigate\n", readyMs, seen - start);
-        return 0;
+        return chromium.Stop() ? 0 : 1;
     }
 
     std::printf("view %dx%d\n", settings.view.width, settings.view.height);
