@@ -168,6 +168,8 @@ compare_row "Add → page painted, tab 1" "$browser_figures" tab-1-page-painted 
     "$alone_figures" tab-1-first-frame "new target → first frame: " "" ""
 compare_row "Add → page painted, tab $engine_tabs" "$browser_figures" "tab-$engine_tabs-page-painted" \
     "$alone_figures" "tab-$engine_tabs-first-frame" "new target → first frame: " "" ""
+compare_row "the engine's view alone: new view → page painted" "$view_figures" new-view-painted \
+    "$alone_figures" tab-1-first-frame "new target → first frame: " "" ""
 tab_first=$(figure "$browser_figures" tab-1-page-painted 4)
 tab_last=$(figure "$browser_figures" "tab-$engine_tabs-page-painted" 4)
 alone_first=$(figure "$alone_figures" tab-1-first-frame 4)

@@ -5,10 +5,14 @@
 //
 // The view is a window of size (1200x700 unless told). Besides its lines
 // for a reader it prints "result fps-<W>x<H> ..." and "result
-// click-to-paint ..." lines (see figures.h): frames painted a second over
-// windows of two seconds, and each click's time to its paint.
+// click-to-paint ..." and "result new-view-painted ..." lines (see
+// figures.h): frames painted a second over windows of two seconds, each
+// click's time to its paint, and a new view's time from its creation,
+// its address loaded at once, to its page painted.
 #include "engine/wke_api.h"
 #include "engines/devtools/bench/figures.h"
+
+#include "bench/bench_process.h"
 
 #include <cstdio>
 #include <string>
@@ -23,6 +27,8 @@ const char kAnimatedPage[] =
     "function f(t){document.body.style.background='hsl('+(t/4%25360)+',80%25,50%25)';requestAnimationFrame(f)}"
     "requestAnimationFrame(f)</script>";
 // Each press turns the page from black to white or back.
+const char kBlackPage[] =
+    "data:text/html,<title>black</title><style>html,body{margin:0;height:100%;background:black}</style>";
 const char kClickPage[] =
     "data:text/html,<title>click</title><style>html,body{margin:0;height:100%;background:black}</style>"
     "<script>onmousedown=function(){var s=document.body.style;s.background=s.background=='white'?'black':'white'}"
@@ -80,6 +86,7 @@ int main(int argc, char** argv)
     std::sscanf(Argument(argc, argv, "size", "1200x700").c_str(), "%dx%d", &width, &height);
     const int fpsRounds = NumberArgument(argc, argv, "fps_rounds", 3);
     const int clickCount = NumberArgument(argc, argv, "clicks", 10);
+    const int newViewRounds = NumberArgument(argc, argv, "new_views", 5);
     HMODULE engine = LoadLibraryA("node.dll");
     if (engine == nullptr) {
         std::printf("node.dll not found beside the bench\n");
@@ -147,6 +154,29 @@ int main(int argc, char** argv)
         std::printf("click to paint: no click showed within 3 s\n");
     PrintResult("fps-" + std::to_string(width) + "x" + std::to_string(height), fps);
     PrintResult("click-to-paint", clicks);
+
+    // A new view, its address loaded at once: the time to its page
+    // painted (black, where an empty view is white).
+    auto createView = Bind<WkeCreateWebWindowFn>(engine, "wkeCreateWebWindow");
+    auto destroyView = Bind<WkeDestroyWebWindowFn>(engine, "wkeDestroyWebWindow");
+    Figures newViews;
+    for (int round = 0; round < newViewRounds; ++round) {
+        const double start = NowMs();
+        WebView added = createView(0, nullptr, 0, 0, width, height);
+        if (added == 0)
+            break;
+        HWND addedWindow = Bind<WkeGetWindowHandleFn>(engine, "wkeGetWindowHandle")(added);
+        Bind<WkeShowWindowFn>(engine, "wkeShowWindow")(added, 1);
+        loadURL(added, kBlackPage);
+        bool painted = false;
+        while (NowMs() - start < 10000 && !(painted = Brightness(addedWindow) < 64))
+            Pump(1);
+        if (painted)
+            newViews.Add(NowMs() - start);
+        destroyView(added);
+        Pump(300);
+    }
+    PrintResult("new-view-painted", newViews);
     Bind<WkeDestroyWebWindowFn>(engine, "wkeDestroyWebWindow")(view);
     FreeLibrary(engine);
     return 0;
