@@ -1,4 +1,4 @@
-#include "engines/devtools/bench/frame_colour.h"
+#include "bench/devtools/frame_colour.h"
 
 #include "engines/devtools/base64.h"
 

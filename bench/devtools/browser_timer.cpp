@@ -19,9 +19,9 @@
 // <max> <mean> <rounds>" lines, in ms and MiB.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
-#include "engines/devtools/bench/bench_pages.h"
-#include "engines/devtools/bench/figures.h"
-#include "engines/devtools/bench/unix_memory.h"
+#include "bench/devtools/bench_pages.h"
+#include "bench/devtools/figures.h"
+#include "bench/devtools/unix_memory.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/support/control_ids.h"
 #include "tests/support/waiting.h"

@@ -1,4 +1,4 @@
-#include "engines/devtools/bench/unix_memory.h"
+#include "bench/devtools/unix_memory.h"
 
 #include "engines/devtools/whole_file.h"
 

@@ -10,7 +10,7 @@
 // click's time to its paint, and a new view's time from its creation,
 // its address loaded at once, to its page painted.
 #include "engine/wke_api.h"
-#include "engines/devtools/bench/figures.h"
+#include "bench/devtools/figures.h"
 
 #include "bench/bench_process.h"
 

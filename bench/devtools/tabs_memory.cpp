@@ -12,7 +12,7 @@
 // <browser MB>" lines, phase being "none", "open" or "closed".
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
-#include "engines/devtools/bench/unix_memory.h"
+#include "bench/devtools/unix_memory.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/support/main_window_search.h"
 
@@ -86,15 +86,6 @@ Measure TakeSettled(int chromiumGroup, int browserPid, int processesAtMost = INT
             break;
     }
     return last;
-}
-
-std::string TextOf(HWND window)
-{
-    char text[1024] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &copied);
-    return text;
 }
 
 int TabCount(HWND mainWindow)

@@ -19,9 +19,9 @@
 // Chromium, loads one page, sees its frame and ends.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
-#include "engines/devtools/bench/bench_pages.h"
-#include "engines/devtools/bench/figures.h"
-#include "engines/devtools/bench/frame_colour.h"
+#include "bench/devtools/bench_pages.h"
+#include "bench/devtools/figures.h"
+#include "bench/devtools/frame_colour.h"
 #include "engines/devtools/chromium_process.h"
 #include "engines/devtools/devtools_client.h"
 
