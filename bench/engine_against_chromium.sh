@@ -99,7 +99,7 @@ if cp -a "$bench/prefix" "$big/prefix" && touch "$big/prefix.ready" &&
     env -u DISPLAY PELITRAVION_BENCH="$big" PELITRAVION_BENCH_DPIS=96 PELITRAVION_SCREEN=1920x1080 \
         "$top/tests/bench/bench.sh" up "$build" >/dev/null; then
     big_figures=$(cd "$devtools" && PELITRAVION_BENCH="$big" DISPLAY= timeout 180 "$build/wine-run.sh" \
-        ./devtools_bench.exe size=1920x1080 clicks=1 2>&1 | tr -d '\r')
+        ./devtools_bench.exe size=1920x1080 clicks=1 new_views=1 2>&1 | tr -d '\r')
     echo "$big_figures" | grep -v '^result' | sed 's/^/  /' >&2
     view_figures="$view_figures
 $(echo "$big_figures" | grep '^result fps-')"
@@ -147,7 +147,9 @@ compare_row() {
 echo
 echo "The built-in engine against Chromium alone, in ms (frames a second, MiB"
 echo "where said): min / median / max over the rounds (min / mean / max where"
-echo "the row says mean); the ratio is of the medians (of the means)."
+echo "the row says mean); the ratio is of the medians (of the means). Clicks,"
+echo "frames a second and the new view are the engine's own view"
+echo "(devtools_bench.exe); the other rows the browser as a user sees it."
 echo
 engine_row "what a user waits for" "Pelitravion" "yardstick" "ratio" "goal"
 engine_row "$(printf -- "-%.0s" {1..52})" "$(printf -- "-%.0s" {1..24})" "$(printf -- "-%.0s" {1..46})" "-----" \
