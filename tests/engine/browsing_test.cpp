@@ -514,6 +514,166 @@ TEST_F(Browsing, TooltipsUploadsAndColours)
     EXPECT_EQ(browser.Close(), 0);
 }
 
+// A message to a control of the browser's whose answer is written into
+// memory: the memory is the browser's, copied there and back.
+template <typename Data>
+bool AskControl(const BrowserRun& browser, HWND control, UINT message, WPARAM wParam, Data& data, LRESULT* answer)
+{
+    HANDLE process = browser.Process();
+    void* remote = VirtualAllocEx(process, nullptr, sizeof data, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr)
+        return false;
+    DWORD_PTR result = 0;
+    const bool asked = WriteProcessMemory(process, remote, &data, sizeof data, nullptr) &&
+                       SendMessageTimeoutW(control, message, wParam, reinterpret_cast<LPARAM>(remote),
+                                           SMTO_ABORTIFHUNG, 2000, &result) &&
+                       ReadProcessMemory(process, remote, &data, sizeof data, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    if (answer != nullptr)
+        *answer = static_cast<LRESULT>(result);
+    return asked;
+}
+
+std::string DateText(const SYSTEMTIME& date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", date.wYear, date.wMonth, date.wDay);
+    return text;
+}
+
+// The day the month calendar has marked, "yyyy-mm-dd".
+std::string MarkedDay(const BrowserRun& browser, HWND calendar)
+{
+    SYSTEMTIME date = {};
+    return AskControl(browser, calendar, MCM_GETCURSEL, 0, date, nullptr) ? DateText(date) : "(no answer)";
+}
+
+// A point on the screen over that day of the month calendar, found by the
+// calendar's own hit test.
+bool DayPoint(const BrowserRun& browser, HWND calendar, const std::string& day, POINT& screen)
+{
+    RECT client = {};
+    GetClientRect(calendar, &client);
+    for (LONG y = 2; y < client.bottom; y += 4) {
+        for (LONG x = 2; x < client.right; x += 4) {
+            MCHITTESTINFO hit = {};
+            hit.cbSize = sizeof hit;
+            hit.pt = {x, y};
+            LRESULT answer = 0;
+            if (!AskControl(browser, calendar, MCM_HITTEST, 0, hit, &answer))
+                return false;
+            if (static_cast<DWORD>(answer) == MCHT_CALENDARDATE && DateText(hit.st) == day) {
+                // Well inside the day's cell, past its first column of pixels.
+                screen = {x + 4, y + 3};
+                ClientToScreen(calendar, &screen);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Digits and arrows typed into date and time fields fill them as a user
+// types them. A date field's calendar button opens the Windows month
+// calendar at the field, its day marked: keys move the mark, Enter or a
+// click on a day chooses, Esc leaves; the page hears the day chosen as a
+// user's. A time field's clock button leaves the keyboard in the field.
+// The page's own script opens nothing.
+TEST_F(Browsing, DateAndTimeFields)
+{
+    const std::string title = UniqueTitle("Dates");
+    server.Add("/dates", "<html lang=en-US><title>" + title + "</title>" + kReportScript +
+                             "<style>html,body{margin:0;background:#fff}input{position:absolute;left:20px;"
+                             "width:240px;height:36px;font:20px sans-serif}#typed{top:20px}#d{top:100px}"
+                             "#t{top:180px}#s{top:260px}</style>"
+                             "<input id=typed type=date onchange=\"report('/typed',this.value)\">"
+                             "<input id=d type=date value=2024-12-25 max=2025-01-10 "
+                             "oninput=\"report('/input',this.value)\" onchange=\"report('/changed',this.value)\">"
+                             "<input id=t type=time onchange=\"report('/time',this.value)\">"
+                             "<input id=s type=date onchange=\"report('/script',this.value)\"><script>"
+                             "var s=document.getElementById('s');s.focus();s.click();"
+                             "try{s.showPicker();report('/shown','opened')}catch(e){report('/shown',e.name)}"
+                             "setTimeout(function(){report('/open',s.matches(':open'))},300);"
+                             "boxes('/boxes',['typed','d','t'])</script>");
+    ASSERT_TRUE(Open("/dates", title));
+    std::vector<RECT> boxes;
+    ASSERT_TRUE(ScreenBoxes("/boxes", 3, boxes)) << LastReport("/boxes");
+    auto calendar = [&] { return browser.FindWindowOfClass("SysMonthCal32"); };
+    auto calendarShows = [&] { return PumpUntil([&] { return calendar() != nullptr; }, kShortDeadlineMs); };
+    auto calendarGoes = [&] { return PumpUntil([&] { return calendar() == nullptr; }, kShortDeadlineMs); };
+    auto start = [](const RECT& box) { return POINT{box.left + 8, (box.top + box.bottom) / 2}; };
+    auto button = [](const RECT& box) { return POINT{box.right - 12, (box.top + box.bottom) / 2}; };
+
+    // Without the user, no picker: showPicker() is refused and the
+    // script's focus and click open nothing.
+    EXPECT_TRUE(ReportedEqual("/shown", "NotAllowedError")) << LastReport("/shown");
+    EXPECT_TRUE(ReportedEqual("/open", "false")) << LastReport("/open");
+    EXPECT_FALSE(PumpUntil([&] { return calendar() != nullptr; }, 1000)) << "a calendar without the user";
+
+    // Typed: month, day and year of the field's order; hours, minutes,
+    // and AM from the arrow.
+    ASSERT_TRUE(input.Clicks(xWindow, start(boxes[0]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Type(xWindow, "12252024")) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/typed", "2024-12-25")) << "typed date: " << LastReport("/typed");
+    ASSERT_TRUE(input.Clicks(xWindow, start(boxes[2]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Type(xWindow, "0930")) << input.LastFailure();
+    ASSERT_TRUE(input.Keys(xWindow, {"Up"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/time", "09:30")) << "typed time: " << LastReport("/time");
+    // The clock button: the keys still reach the field, the hours first.
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, button(boxes[2]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Keys(xWindow, {"Up"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/time", "10:30")) << "after the clock button: " << LastReport("/time");
+
+    // The calendar button: the calendar under the field, its day marked.
+    ASSERT_TRUE(input.Clicks(xWindow, button(boxes[1]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(calendarShows()) << "no calendar for the date field";
+    EXPECT_EQ(MarkedDay(browser, calendar()), "2024-12-25");
+    RECT shown = {};
+    GetWindowRect(calendar(), &shown);
+    EXPECT_GE(shown.top, boxes[1].bottom - 1) << "the calendar opens under its field";
+    EXPECT_LE(std::abs(shown.left - boxes[1].left), 1) << "the calendar starts where its field does";
+    ASSERT_TRUE(input.Keys(xWindow, {"Right", "Down"})) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return MarkedDay(browser, calendar()) == "2025-01-02"; }, kShortDeadlineMs))
+        << MarkedDay(browser, calendar());
+    // Past the field's max the keys go no further.
+    ASSERT_TRUE(input.Keys(xWindow, {"Down", "Down"})) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return MarkedDay(browser, calendar()) == "2025-01-10"; }, kShortDeadlineMs))
+        << MarkedDay(browser, calendar());
+    ASSERT_TRUE(input.Keys(xWindow, {"Up", "Return"})) << input.LastFailure();
+    EXPECT_TRUE(calendarGoes());
+    EXPECT_TRUE(ReportedEqual("/input", "2025-01-03")) << "input: " << LastReport("/input");
+    EXPECT_TRUE(ReportedEqual("/changed", "2025-01-03")) << "change: " << LastReport("/changed");
+
+    // Esc leaves the field as it is; then a click on a day chooses it.
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, button(boxes[1]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(calendarShows());
+    EXPECT_EQ(MarkedDay(browser, calendar()), "2025-01-03");
+    ASSERT_TRUE(input.Keys(xWindow, {"Left", "Escape"})) << input.LastFailure();
+    EXPECT_TRUE(calendarGoes());
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, button(boxes[1]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(calendarShows());
+    EXPECT_EQ(MarkedDay(browser, calendar()), "2025-01-03") << "Esc changed the field";
+    POINT day = {};
+    ASSERT_TRUE(DayPoint(browser, calendar(), "2025-01-07", day)) << "no 7 January in the calendar";
+    ASSERT_TRUE(input.Clicks(xWindow, day, XInput::kLeft, 1)) << input.LastFailure();
+    EXPECT_TRUE(calendarGoes()) << "a click on a day left the calendar open, marked "
+                                << MarkedDay(browser, calendar());
+    EXPECT_TRUE(ReportedEqual("/input", "2025-01-07")) << "input: " << LastReport("/input");
+    EXPECT_TRUE(ReportedEqual("/changed", "2025-01-07")) << "change: " << LastReport("/changed");
+
+    // F4, as in Windows; a click beside the calendar closes it.
+    ASSERT_TRUE(input.Keys(xWindow, {"F4"})) << input.LastFailure();
+    ASSERT_TRUE(calendarShows()) << "F4 opened no calendar";
+    ASSERT_TRUE(input.Clicks(xWindow, {boxes[1].right + 300, boxes[1].top}, XInput::kLeft, 1))
+        << input.LastFailure();
+    EXPECT_TRUE(calendarGoes());
+
+    EXPECT_EQ(browser.Close(), 0);
+}
+
 // The title reaches the caption as soon as the page's <title> has come,
 // long before the rest of the page.
 TEST_F(Browsing, TitleAsSoonAsItIsParsed)
