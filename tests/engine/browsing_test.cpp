@@ -25,6 +25,8 @@ namespace {
 
 constexpr DWORD kPageDeadlineMs = 20000;
 constexpr DWORD kShortDeadlineMs = 5000;
+// How long a check that something does not happen waits for it.
+constexpr DWORD kNothingHappensMs = 1000;
 
 // Reports of the pages to the test's server: report(path, value) asks for
 // path?value, boxes(path, ids) for path?l,t,r,b;... of each element.
@@ -423,9 +425,11 @@ TEST_F(Browsing, LinksInNewTabsAndDropDownLists)
         return POINT{(listBox.left + listBox.right) / 2, listBox.top + 1 + index * itemHeight + itemHeight / 2};
     };
     ASSERT_TRUE(input.Clicks(xWindow, option(2), XInput::kLeft, 1)) << input.LastFailure();
-    Sleep(300);
-    EXPECT_EQ(SendMessageW(list(), LB_GETCURSEL, 0, 0), 2) << "the click did not reach the list";
-    EXPECT_NE(list(), nullptr) << "a disabled option closed the list";
+    EXPECT_TRUE(PumpUntil([&] { return SendMessageW(list(), LB_GETCURSEL, 0, 0) == 2; }, kShortDeadlineMs))
+        << "the click did not reach the list";
+    // The release has had its time to close the list, had it closed it.
+    EXPECT_FALSE(PumpUntil([&] { return list() == nullptr; }, kNothingHappensMs))
+        << "a disabled option closed the list";
     ASSERT_TRUE(input.Clicks(xWindow, option(3), XInput::kLeft, 1)) << input.LastFailure();
     EXPECT_TRUE(listGoes());
     EXPECT_TRUE(ReportedEqual("/changed", "d")) << "change: " << LastReport("/changed");
@@ -492,7 +496,9 @@ TEST_F(Browsing, TooltipsUploadsAndColours)
     // To the folder first, then both files in it.
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    Sleep(500);
+    // In the folder, the dialog empties its name box.
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(name).empty(); }, kShortDeadlineMs))
+        << "the dialog did not go to the folder: " << TextOf(name);
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\"first.txt\" \"second.txt\""));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("#32770") == nullptr; }, kShortDeadlineMs));
@@ -505,8 +511,11 @@ TEST_F(Browsing, TooltipsUploadsAndColours)
     EXPECT_EQ(TextOf(GetDlgItem(dialog, kRed)), "16") << "the dialog starts from the field's colour";
     EXPECT_EQ(TextOf(GetDlgItem(dialog, kGreen)), "32");
     EXPECT_EQ(TextOf(GetDlgItem(dialog, kBlue)), "48");
+    const int kLuminosity = 705;   // follows the red, green and blue boxes
+    const std::string luminosity = TextOf(GetDlgItem(dialog, kLuminosity));
     SendMessageA(GetDlgItem(dialog, kRed), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("255"));
-    Sleep(300);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(GetDlgItem(dialog, kLuminosity)) != luminosity; }, kShortDeadlineMs))
+        << "the dialog did not take the red: luminosity " << luminosity;
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("#32770") == nullptr; }, kShortDeadlineMs));
     EXPECT_TRUE(ReportedEqual("/colour", "#ff2030")) << LastReport("/colour");
@@ -608,7 +617,7 @@ TEST_F(Browsing, DateAndTimeFields)
     // script's focus and click open nothing.
     EXPECT_TRUE(ReportedEqual("/shown", "NotAllowedError")) << LastReport("/shown");
     EXPECT_TRUE(ReportedEqual("/open", "false")) << LastReport("/open");
-    EXPECT_FALSE(PumpUntil([&] { return calendar() != nullptr; }, 1000)) << "a calendar without the user";
+    EXPECT_FALSE(PumpUntil([&] { return calendar() != nullptr; }, kNothingHappensMs)) << "a calendar without the user";
 
     // Typed: month, day and year of the field's order; hours, minutes,
     // and AM from the arrow.
@@ -737,8 +746,9 @@ TEST_F(Browsing, TypedAddresses)
     const std::string shownBefore = browser.Caption();
     ASSERT_TRUE(typeAddress("no such address")) << input.LastFailure();
     EXPECT_TRUE(PumpUntil([&] { return browser.Caption() != shownBefore; }, kPageDeadlineMs)) << browser.Caption();
-    Sleep(1000);   // the error page's address, had it been shown, would be there by now
-    EXPECT_EQ(TextOf(browser.AddressBox()), "no such address");
+    // The error page's address, had it been shown, would be there by now.
+    EXPECT_FALSE(PumpUntil([&] { return TextOf(browser.AddressBox()) != "no such address"; }, kNothingHappensMs))
+        << TextOf(browser.AddressBox());
 
     EXPECT_EQ(browser.Close(), 0);
 }
