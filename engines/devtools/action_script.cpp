@@ -206,9 +206,11 @@ const char kActionScript[] = R"JS((function () {
   };
 
   // Chromium's own pickers of date and time fields open unseen and take
-  // the keyboard. Each is closed as soon as it opens (a blur closes it; the
-  // field gets the keyboard back, for typing), and a date field's gives way
-  // to the system's month calendar. F4 opens that too, as in Windows.
+  // the keyboard: after each of the user's clicks and keys, one that opened
+  // (the field's own button, or the page's showPicker() in its handler) is
+  // closed (the field's blur closes it) and the field keeps the keyboard,
+  // for typing. A date field's gives way to the system's month calendar;
+  // F4 opens that too, as in Windows.
   var timeTypes = ['date', 'time', 'datetime-local', 'month', 'week'];
   var shownDate = null;
   var showDate = function (input) {
@@ -220,22 +222,30 @@ const char kActionScript[] = R"JS((function () {
     send({kind: 'date', value: String(input.value), min: String(input.min), max: String(input.max),
           left: left, top: top, right: left + box.width, bottom: top + box.height});
   };
+  var isOpen = function (input) {
+    try { return !!input && input.matches(':open'); } catch (e) { return false; }
+  };
+  var openPicker = function (target) {
+    var input = closest(target, 'input');
+    if (isOpen(input)) return input;
+    try { return document.querySelector('input:open'); } catch (e) { return null; }
+  };
   var afterPicker = function (event) {
-    var input = event.isTrusted && closest(event.target, 'input');
-    if (!input || timeTypes.indexOf(input.type) < 0) return;
-    if (event.type === 'keydown' && event.key === 'F4' && input.type === 'date' && !event.altKey &&
+    if (!event.isTrusted) return;
+    var input = closest(event.target, 'input');
+    if (input && input.type === 'date' && event.type === 'keydown' && event.key === 'F4' && !event.altKey &&
         !event.ctrlKey && !input.disabled && !input.readOnly) {
       event.preventDefault();
       showDate(input);
       return;
     }
     setTimeout(function () {
-      var open = false;
-      try { open = input.matches(':open'); } catch (e) {}
-      if (!open) return;
-      input.blur();
-      input.focus();
-      if (input.type === 'date') showDate(input);
+      var opened = openPicker(event.target);
+      if (!opened || timeTypes.indexOf(opened.type) < 0) return;
+      if (document.activeElement !== opened) opened.focus();
+      opened.blur();
+      opened.focus();
+      if (opened.type === 'date') showDate(opened);
     }, 0);
   };
   window.addEventListener('click', afterPicker, true);

@@ -594,19 +594,20 @@ TEST_F(Browsing, DateAndTimeFields)
     server.Add("/dates", "<html lang=en-US><title>" + title + "</title>" + kReportScript +
                              "<style>html,body{margin:0;background:#fff}input{position:absolute;left:20px;"
                              "width:240px;height:36px;font:20px sans-serif}#typed{top:20px}#d{top:100px}"
-                             "#t{top:180px}#s{top:260px}</style>"
+                             "#t{top:180px}#s{top:260px}#b{top:340px;left:20px;position:absolute;width:100px;height:30px}</style>"
                              "<input id=typed type=date onchange=\"report('/typed',this.value)\">"
                              "<input id=d type=date value=2024-12-25 max=2025-01-10 "
                              "oninput=\"report('/input',this.value)\" onchange=\"report('/changed',this.value)\">"
                              "<input id=t type=time onchange=\"report('/time',this.value)\">"
-                             "<input id=s type=date onchange=\"report('/script',this.value)\"><script>"
+                             "<input id=s type=date onchange=\"report('/script',this.value)\">"
+                             "<button id=b onclick=\"s.showPicker()\">pick</button><script>"
                              "var s=document.getElementById('s');s.focus();s.click();"
                              "try{s.showPicker();report('/shown','opened')}catch(e){report('/shown',e.name)}"
                              "setTimeout(function(){report('/open',s.matches(':open'))},300);"
-                             "boxes('/boxes',['typed','d','t'])</script>");
+                             "boxes('/boxes',['typed','d','t','s','b'])</script>");
     ASSERT_TRUE(Open("/dates", title));
     std::vector<RECT> boxes;
-    ASSERT_TRUE(ScreenBoxes("/boxes", 3, boxes)) << LastReport("/boxes");
+    ASSERT_TRUE(ScreenBoxes("/boxes", 5, boxes)) << LastReport("/boxes");
     auto calendar = [&] { return browser.FindWindowOfClass("SysMonthCal32"); };
     auto calendarShows = [&] { return PumpUntil([&] { return calendar() != nullptr; }, kShortDeadlineMs); };
     auto calendarGoes = [&] { return PumpUntil([&] { return calendar() == nullptr; }, kShortDeadlineMs); };
@@ -679,6 +680,26 @@ TEST_F(Browsing, DateAndTimeFields)
     ASSERT_TRUE(input.Clicks(xWindow, {boxes[1].right + 300, boxes[1].top}, XInput::kLeft, 1))
         << input.LastFailure();
     EXPECT_TRUE(calendarGoes());
+
+    // The page's showPicker() in its handler of the user's click: the
+    // calendar, at the field the page named.
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(boxes[4]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(calendarShows()) << "the page's picker for the user's click opened no calendar";
+    GetWindowRect(calendar(), &shown);
+    EXPECT_GE(shown.top, boxes[3].bottom - 1) << "the calendar opens under the page's field";
+    ASSERT_TRUE(input.Keys(xWindow, {"Home", "Return"})) << input.LastFailure();
+    EXPECT_TRUE(calendarGoes());
+    std::string picked;
+    EXPECT_TRUE(Reported("/script", [](const std::string& day) { return day.size() == 10 && day.substr(8) == "01"; },
+                         kShortDeadlineMs, &picked))
+        << "the page's field: " << LastReport("/script");
+    // Chromium's own picker is not left open behind it, taking the keys: Up
+    // goes to the field's month (a picker's would go back a week).
+    ASSERT_TRUE(input.Keys(xWindow, {"Up"})) << input.LastFailure();
+    EXPECT_TRUE(Reported("/script", [&](const std::string& day) {
+        return day.size() == 10 && day.substr(8) == "01" && day != picked;
+    })) << "Up after the calendar: " << LastReport("/script") << " from " << picked;
 
     EXPECT_EQ(browser.Close(), 0);
 }
