@@ -89,15 +89,6 @@ std::string FolderOfThisProgram()
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-std::string TextOf(HWND window)
-{
-    char text[2048] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &copied);
-    return text;
-}
-
 HWND VisiblePage(HWND tabControl)
 {
     HWND page = nullptr;
@@ -263,14 +254,6 @@ HWND BrowserRun::FindWindowOfClass(const char* className) const
     ClassSearch search = {started_.dwProcessId, className, nullptr};
     EnumWindows(MatchClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-std::wstring WideTextOf(HWND window)
-{
-    wchar_t text[2048] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
-    return text;
 }
 
 std::wstring ClipboardText()
