@@ -1,10 +1,10 @@
 // The real browser on the built-in engine, used the way people use a
 // Windows browser: selecting with the mouse, the Windows clipboard, the
 // context menu, links opened in new tabs, drop-down lists, tooltips,
-// uploads, addresses typed without a scheme, zoom. Input goes through the
-// X server; the clipboard, menus, lists and dialogs are read back from this
-// process, in the browser's Wine prefix. The pages tell the test's server
-// what they saw.
+// uploads, date and time fields, addresses typed without a scheme, zoom.
+// Input goes through the X server; the clipboard, menus, lists, the month
+// calendar and dialogs are read back from this process, in the browser's
+// Wine prefix. The pages tell the test's server what they saw.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "tests/engine/support/browser_run.h"
 #include "tests/support/waiting.h"
