@@ -4,11 +4,13 @@
 # and the goal: start-up against a floor program with the same window and
 # controls and against bare Win32 programs, an Add at tab 20 against one
 # at tab 1, idle processor use with static tabs, the cost of many tabs,
-# how many of many starts open no window, with each engine, the program
-# file's size and imports, and the built-in engine's frame rate and
-# click-to-paint latency; then a second table of the processes and memory
-# that open tabs take on the built-in engine. Not a test: it prints
-# figures and fails only when a measurement could not be taken.
+# how many of many starts open no window, with each engine, and the
+# program file's size and imports; then a second table of the processes
+# and memory that open tabs take on the built-in engine, and a third of
+# the built-in engine against Chromium alone
+# (bench/engine_against_chromium.sh, whose rounds it describes). Not a
+# test: it prints figures and fails only when a measurement could not be
+# taken.
 #
 #   bash bench/run.sh [BUILD_DIR]
 #
@@ -230,16 +232,6 @@ table_row "program file size (KiB)" "" "$(calc "$size / 1024" 1)" "" "" "" "" \
 table_row "imported DLLs: $(echo $imports | tr '[:upper:]' '[:lower:]' | sed 's/\.dll//g')" "" \
     "$(echo $imports | wc -w)" "" "" "" "" "system only, $([ -z "$foreign" ] && echo yes || echo "NO:$foreign")"
 
-# --- The built-in engine's frames and clicks.
-echo "built-in engine: devtools_bench" >&2
-engine=$(cd "$build/bin/devtools" && timeout 180 "$build/wine-run.sh" ./devtools_bench.exe 2>&1 | tr -d '\r')
-echo "$engine" | sed 's/^/  /' >&2
-fps=$(echo "$engine" | sed -n 's/.*: \([0-9.]*\) frames painted a second.*/\1/p')
-click_mean=$(echo "$engine" | sed -n 's/^click to paint: \([0-9.]*\) ms on average.*/\1/p')
-click_worst=$(echo "$engine" | sed -n 's/.* \([0-9.]*\) ms at worst.*/\1/p')
-table_row "built-in engine: frames painted a second" "" "$fps" "" "" "" "" ""
-table_row "built-in engine: click -> changed pixels, mean (ms)" "" "$click_mean" "$click_worst" "" "" "" ""
-
 # --- Memory of open tabs on the built-in engine, a table of its own.
 echo "built-in engine: devtools_tabs_memory, N = $memory_tabs" >&2
 memory=$(cd "$build/bin/devtools" && timeout 300 "$build/wine-run.sh" ./devtools_tabs_memory.exe \
@@ -267,4 +259,13 @@ else
     echo "not measured"
 fi
 
-! grep -q "not measured" "$rows" && [ -n "$memory_table" ]
+# ---- built-in engine against Chromium alone ----
+# Its own table, each figure beside its yardstick: bench/engine_against_chromium.sh.
+echo "built-in engine against Chromium alone" >&2
+engine_table=$("$top/bench/engine_against_chromium.sh" "$build" "$work/engine")
+engine_ok=$?
+echo
+echo "$engine_table"
+# ---- end of the built-in engine against Chromium alone ----
+
+! grep -q "not measured" "$rows" && [ -n "$memory_table" ] && [ "$engine_ok" = 0 ]
