@@ -75,7 +75,7 @@ at_most() { [ -n "$1" ] && echo "<= $2, $(meets "$1 <= $2")" || echo "<= $2"; }
 rows="$work/rows"
 : > "$rows"
 dashes() { printf -- '-%.0s' $(seq 1 "$1"); }
-table_line() { printf '| %-56s | %-22s | %-38s | %-5s | %-20s |\n' "$@"; }
+table_line() { printf '| %-56s | %-22s | %-40s | %-5s | %-20s |\n' "$@"; }
 table_row() {
     local label=$1 min=$2 median=$3 max=$4 yardstick=$5 yardstick_median=$6 ratio=$7 goal=$8 value
     if [ -z "$median" ]; then
@@ -243,7 +243,7 @@ echo "Figures: the median of the rounds, with the lowest and highest in brackets
 echo "yardsticks are measured in the same run, the ratio is figure / yardstick."
 echo
 table_line "what a user waits for" "Pelitravion" "yardstick" "ratio" "goal"
-table_line "$(dashes 56)" "$(dashes 22)" "$(dashes 38)" "$(dashes 5)" "$(dashes 20)"
+table_line "$(dashes 56)" "$(dashes 22)" "$(dashes 40)" "$(dashes 5)" "$(dashes 20)"
 cat "$rows"
 
 echo
