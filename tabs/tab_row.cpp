@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 RECT ItemRect(HWND tabControl, LRESULT index)
@@ -102,7 +104,7 @@ void TabRowRepaint::LimitTo(std::initializer_list<LRESULT> changedItems)
         DeleteObject(repaint);
 }
 
-void RepaintCloseButtonsOverPaint(HWND tabControl, const std::vector<HWND>& closeButtons)
+void RepaintChildrenOverPaint(HWND tabControl, const std::vector<HWND>& pages)
 {
     // A control that paints over its children has them repainted anyway.
     if (!ClipsChildren(tabControl))
@@ -111,12 +113,12 @@ void RepaintCloseButtonsOverPaint(HWND tabControl, const std::vector<HWND>& clos
     if (update == nullptr)
         return;
     if (GetUpdateRgn(tabControl, update, FALSE) > NULLREGION) {
-        for (HWND button : closeButtons) {
-            if (button == nullptr || !IsWindowVisible(button))
+        for (HWND child = GetWindow(tabControl, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(child) || std::find(pages.begin(), pages.end(), child) != pages.end())
                 continue;
-            const RECT place = RectInParent(button, tabControl);
+            const RECT place = RectInParent(child, tabControl);
             if (RectInRegion(update, &place))
-                RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+                RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
         }
     }
     DeleteObject(update);

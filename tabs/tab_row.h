@@ -2,6 +2,7 @@
 // buttons) lie on the tab control, which clips them out of its own
 // painting: a change of the row then repaints the row alone, and a button
 // repaints only when it moves or when the part of the row under it does.
+// The same holds for the row's scroll arrows.
 #pragma once
 
 #include <windows.h>
@@ -40,6 +41,9 @@ private:
     RECT lastItem_ = {};
 };
 
-// Called as the tab control is about to paint: the buttons over what it
-// paints repaint after it, since their corners show the item under them.
-void RepaintCloseButtonsOverPaint(HWND tabControl, const std::vector<HWND>& closeButtons);
+// Called as the tab control is about to paint: the child windows over what
+// it paints repaint after it, as they would if it painted under them. The
+// "X" buttons show the item under them in their corners, and the row's
+// scroll arrows change with the row. The pages paint every pixel of their
+// own and are left alone.
+void RepaintChildrenOverPaint(HWND tabControl, const std::vector<HWND>& pages);

@@ -116,11 +116,11 @@ std::int32_t TabSet::FindWKE(WebView view) const
     return -1;
 }
 
-void TabSet::RepaintCloseButtonsOverRow() const
+void TabSet::RepaintControlsOverRow() const
 {
     if (WKEReady == 0 || TabHandle == nullptr)
         return;
-    RepaintCloseButtonsOverPaint(TabHandle, CloseButtons);
+    RepaintChildrenOverPaint(TabHandle, ViewWindows);
 }
 
 std::int32_t TabSet::CurrentIndex() const

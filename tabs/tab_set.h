@@ -46,9 +46,9 @@ public:
     // Puts every close button on its own item, wherever the row has moved:
     // after a scroll, a close, a new caption, a new size.
     void PlaceCloseButtons();
-    // As the tab control is about to paint: the close buttons over what it
-    // paints are painted again after it.
-    void RepaintCloseButtonsOverRow() const;
+    // As the tab control is about to paint: the close buttons and scroll
+    // arrows over what it paints are painted again after it.
+    void RepaintControlsOverRow() const;
     // Closes the tab at index; an index outside the open tabs is ignored.
     void CloseTab(std::int32_t index);
     // Clears WKEReady and destroys every tab's windows.

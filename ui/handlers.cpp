@@ -160,6 +160,6 @@ std::int32_t FRMBROWSER_TABCONTROL1_CUSTOM(HWND form, HWND, UINT message, WPARAM
     if (message == WM_HSCROLL)
         PostMessageA(form, WM_PELITRAVION_TAB_ROW_SCROLLED, 0, 0);
     if (message == WM_PAINT)
-        clsWKE.RepaintCloseButtonsOverRow();
+        clsWKE.RepaintControlsOverRow();
     return 0;
 }
