@@ -15,12 +15,13 @@ void ClipTabChildren(HWND tabControl);
 
 // Keeps a change of items to the repaint it needs. Made before the change,
 // it notes what of the tab control was already waiting to be painted and
-// where its first and last items stand. The tab control itself repaints
-// its whole row for every item added or selected; after the change,
-// LimitTo leaves of that only the columns of the items whose look changed,
-// keeping all that waited before and all outside the row. A row that moved
-// (scrolled, laid out anew) or a control that paints over its children
-// keeps the whole repaint.
+// where each item stands. The tab control itself repaints its whole row
+// for every item added, selected or renamed; after the change, LimitTo
+// leaves of that only the columns of the items named (whose look changed)
+// and of every item that came, went or moved, old place and new, keeping
+// all that waited before and all outside the row. A row that moved as a
+// whole (scrolled, its scroll arrows shown or hidden) or a control that
+// paints over its children keeps the whole repaint.
 class TabRowRepaint {
 public:
     explicit TabRowRepaint(HWND tabControl);
@@ -32,13 +33,10 @@ public:
     void LimitTo(std::initializer_list<LRESULT> changedItems);
 
 private:
-    bool RowStayed() const;
-
     HWND tabControl_;
     HRGN waiting_;
-    LRESULT itemCount_;
-    RECT firstItem_ = {};
-    RECT lastItem_ = {};
+    std::vector<RECT> items_;
+    bool arrowsShown_;
 };
 
 // Called as the tab control is about to paint: the child windows over what

@@ -116,6 +116,13 @@ std::int32_t TabSet::FindWKE(WebView view) const
     return -1;
 }
 
+void TabSet::SetTabCaption(std::int32_t index, const std::string& caption)
+{
+    TabRowRepaint rowRepaint(TabHandle);
+    SetTabItemText(TabHandle, caption, index);
+    rowRepaint.LimitTo({index});
+}
+
 void TabSet::RepaintControlsOverRow() const
 {
     if (WKEReady == 0 || TabHandle == nullptr)

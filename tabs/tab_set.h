@@ -43,6 +43,9 @@ public:
     void ChangeChildWindow();
     // Fits the current page to the tab control.
     void ResizeChildWindow();
+    // Sets the caption of item index; of the row only the items it moved,
+    // and itself, repaint.
+    void SetTabCaption(std::int32_t index, const std::string& caption);
     // Puts every close button on its own item, wherever the row has moved:
     // after a scroll, a close, a new caption, a new size.
     void PlaceCloseButtons();

@@ -337,14 +337,16 @@ TEST(CloseButtons, FollowTheTabRowWhenItScrolls)
 // ---- What an Add repaints ---------------------------------------------------
 
 // The tab row as it shows, the "X" buttons on it included: the tab
-// control's client area down to the page, read back from the window.
+// control's client area down to the bottom of its items, read back from
+// the window. The page border below is left out: Wine's themed tab control
+// draws it a grey level lighter or darker depending on how much of it one
+// paint covers, with or without this program.
 std::vector<std::uint32_t> TabRowPixels()
 {
-    RECT page = {};
-    GetClientRect(TabControlHandle, &page);
-    const int width = page.right;
-    SendMessageA(TabControlHandle, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
-    const int height = page.top;
+    RECT client = {};
+    GetClientRect(TabControlHandle, &client);
+    const int width = client.right;
+    const int height = TabItemRect(clsWKE.CurrentIndex()).bottom;
     std::vector<std::uint32_t> pixels;
     if (width <= 0 || height <= 0)
         return pixels;
@@ -462,6 +464,56 @@ TEST(TabRow, AnAddMovesAndRepaintsOnlyWhatChanged)
         }
         EXPECT_EQ(paints[CloseButtons[check.tabsBefore]], 1) << "the new tab's button";
 
+        const std::vector<std::uint32_t> shown = TabRowPixels();
+        RedrawWindow(TabControlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const std::vector<std::uint32_t> repainted = TabRowPixels();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(PixelsUnlike(shown, repainted), 0u) << "pixels of the row that a full repaint changes";
+    }
+}
+
+// A page's new title renames its tab: the buttons of the tabs it moved
+// move and repaint, the renamed tab's repaints, and no other; the row
+// paints once and shows what a full repaint shows.
+TEST(TabRow, ANewTitleRepaintsOnlyTheTabsItMoved)
+{
+    const struct {
+        const char* name;
+        int renamed;
+        const char* title;
+    } cases[] = {
+        {"the last tab", 11, "A much longer title"},
+        {"the first tab, moving all after it", 0, "A much longer title"},
+        {"a middle tab, narrower", 5, "A"},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        Browser browser;
+        for (int tab = 0; tab < 12; ++tab)
+            ASSERT_GE(browser.AddTab(101 + tab), 0);
+        std::map<HWND, int> paints;
+        ASSERT_TRUE(PumpCountingPaints(&paints)) << "opening the tabs";
+        std::vector<Place> placesBefore;
+        for (HWND button : CloseButtons)
+            placesBefore.push_back(PlaceInParent(button));
+
+        FakeEngine& engine = browser.engine();
+        engine.titleHandler(101 + check.renamed, 0, engine.MakeString(check.title));
+        std::set<HWND> mayRepaint = {CloseButtons[check.renamed]};
+        for (std::size_t tab = 0; tab < CloseButtons.size(); ++tab) {
+            if (!(PlaceInParent(CloseButtons[tab]) == placesBefore[tab]))
+                mayRepaint.insert(CloseButtons[tab]);
+        }
+
+        paints.clear();
+        ASSERT_TRUE(PumpCountingPaints(&paints)) << "after the new title";
+        EXPECT_EQ(paints[TabControlHandle], 1) << "paints of the tab row";
+        for (const auto& painted : paints) {
+            if (ClassOf(painted.first) != "Button" || GetParent(painted.first) != TabControlHandle)
+                continue;
+            const auto tab = std::find(CloseButtons.begin(), CloseButtons.end(), painted.first) - CloseButtons.begin();
+            EXPECT_TRUE(mayRepaint.count(painted.first)) << "the button of tab " << tab << " repainted";
+        }
         const std::vector<std::uint32_t> shown = TabRowPixels();
         RedrawWindow(TabControlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         const std::vector<std::uint32_t> repainted = TabRowPixels();
