@@ -428,7 +428,7 @@ TEST(TabRow, AnAddMovesAndRepaintsOnlyWhatChanged)
         std::map<HWND, int> paints;
         ASSERT_TRUE(PumpCountingPaints(&paints)) << "opening the tabs before";
         const std::vector<HWND> buttonsBefore = CloseButtons;
-        std::vector<Place> placesBefore;
+        std::vector<Placement> placesBefore;
         for (int tab = 0; tab < check.tabsBefore; ++tab)
             placesBefore.push_back(PlaceInParent(buttonsBefore[tab]));
         const RECT lastItemBefore = TabItemRect(check.tabsBefore - 1);
@@ -493,7 +493,7 @@ TEST(TabRow, ANewTitleRepaintsOnlyTheTabsItMoved)
             ASSERT_GE(browser.AddTab(101 + tab), 0);
         std::map<HWND, int> paints;
         ASSERT_TRUE(PumpCountingPaints(&paints)) << "opening the tabs";
-        std::vector<Place> placesBefore;
+        std::vector<Placement> placesBefore;
         for (HWND button : CloseButtons)
             placesBefore.push_back(PlaceInParent(button));
 
