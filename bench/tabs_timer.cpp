@@ -102,7 +102,7 @@ bool WaitForPaintedItem(HWND tabControl, LRESULT count)
     while (NowMs() < deadline) {
         if (TabItemCount(tabControl) == count && !WaitsToPaint(tabControl))
             return true;
-        Sleep(0);
+        Sleep(1);
     }
     return false;
 }
