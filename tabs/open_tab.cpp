@@ -108,12 +108,12 @@ void TabSet::OpenTab(const std::string& caption, const std::string& address)
     Trace({"AddWKE(" + caption + ")"});
 
     LRESULT previousSelection = SendMessageA(TabHandle, TCM_GETCURSEL, 0, 0);
-    TabRowRepaint rowRepaint(TabHandle);
+    TabRowRepaint rowRepaint(TabHandle, {previousSelection, index});
     InsertTabItem(TabHandle, index, caption + kCaptionPadding);
     SendMessageA(TabHandle, TCM_SETCURSEL, index, 0);
     // Of the row, only the new item and the one that lost the selection
     // look different.
-    rowRepaint.LimitTo({previousSelection, index});
+    rowRepaint.LimitTo();
     RECT item = {};
     SendMessageA(TabHandle, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
     Trace({"Tab " + std::to_string(index) + " Position-->", TraceSigned(item.left), TraceSigned(item.top),

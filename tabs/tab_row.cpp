@@ -17,25 +17,18 @@ RECT ItemRect(HWND tabControl, LRESULT index)
 
 bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
-// Where every item stands; an item off the row has an empty rectangle.
-std::vector<RECT> ItemRects(HWND tabControl)
+// The row's scroll arrows, when shown: their position is the first item
+// the row shows.
+HWND ShownScrollArrows(HWND tabControl)
 {
-    const LRESULT count = SendMessageA(tabControl, TCM_GETITEMCOUNT, 0, 0);
-    std::vector<RECT> items;
-    for (LRESULT item = 0; item < count; ++item)
-        items.push_back(ItemRect(tabControl, item));
-    return items;
+    HWND arrows = FindWindowExA(tabControl, nullptr, UPDOWN_CLASSA, nullptr);
+    return arrows != nullptr && IsWindowVisible(arrows) ? arrows : nullptr;
 }
 
-bool ScrollArrowsShown(HWND tabControl)
+LRESULT RowStart(HWND tabControl)
 {
-    char className[32] = {};
-    for (HWND child = GetWindow(tabControl, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (IsWindowVisible(child) && GetClassNameA(child, className, sizeof className) &&
-            lstrcmpiA(className, UPDOWN_CLASSA) == 0)
-            return true;
-    }
-    return false;
+    HWND arrows = ShownScrollArrows(tabControl);
+    return arrows != nullptr ? SendMessageA(arrows, UDM_GETPOS32, 0, 0) : -1;
 }
 
 bool ClipsChildren(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_CLIPCHILDREN) != 0; }
@@ -71,12 +64,18 @@ void ClipTabChildren(HWND tabControl)
         SetWindowLongA(tabControl, GWL_STYLE, GetWindowLongA(tabControl, GWL_STYLE) | WS_CLIPCHILDREN);
 }
 
-TabRowRepaint::TabRowRepaint(HWND tabControl)
-    : tabControl_(tabControl), waiting_(CreateRectRgn(0, 0, 0, 0)), items_(ItemRects(tabControl)),
-      arrowsShown_(ScrollArrowsShown(tabControl))
+TabRowRepaint::TabRowRepaint(HWND tabControl, std::initializer_list<LRESULT> changing)
+    : tabControl_(tabControl), waiting_(CreateRectRgn(0, 0, 0, 0)),
+      itemCount_(SendMessageA(tabControl, TCM_GETITEMCOUNT, 0, 0)), rowStart_(RowStart(tabControl))
 {
     if (waiting_ != nullptr)
         GetUpdateRgn(tabControl_, waiting_, FALSE);
+    if (itemCount_ > 0) {
+        firstItem_ = ItemRect(tabControl_, 0);
+        lastItem_ = ItemRect(tabControl_, itemCount_ - 1);
+    }
+    for (LRESULT item : changing)
+        changing_.push_back({item, item >= 0 && item < itemCount_ ? ItemRect(tabControl_, item) : RECT{}});
 }
 
 TabRowRepaint::~TabRowRepaint()
@@ -85,32 +84,49 @@ TabRowRepaint::~TabRowRepaint()
         DeleteObject(waiting_);
 }
 
-void TabRowRepaint::LimitTo(std::initializer_list<LRESULT> changedItems)
+bool TabRowRepaint::RowMoved() const
 {
-    if (waiting_ == nullptr || !ClipsChildren(tabControl_) || ScrollArrowsShown(tabControl_) != arrowsShown_)
-        return;
-    const std::vector<RECT> now = ItemRects(tabControl_);
-    std::vector<RECT> columns;
-    const std::size_t itemCount = std::max(now.size(), items_.size());
-    std::size_t stayed = 0;
-    for (std::size_t item = 0; item < itemCount; ++item) {
-        const bool before = item < items_.size();
-        const bool after = item < now.size();
-        const bool named = std::find(changedItems.begin(), changedItems.end(), static_cast<LRESULT>(item)) !=
-                           changedItems.end();
-        if (before && after && SameRect(items_[item], now[item]) && !named) {
-            ++stayed;
-            continue;
-        }
-        if (before)
-            columns.push_back(items_[item]);
-        if (after)
-            columns.push_back(now[item]);
-    }
-    // Nothing of the row stayed in place: it is all to be painted anyway.
-    if (stayed == 0)
-        return;
+    return itemCount_ == 0 || RowStart(tabControl_) != rowStart_ || !SameRect(ItemRect(tabControl_, 0), firstItem_);
+}
 
+std::vector<RECT> TabRowRepaint::ChangedColumns() const
+{
+    const LRESULT itemCount = SendMessageA(tabControl_, TCM_GETITEMCOUNT, 0, 0);
+    std::vector<RECT> items;
+    LRESULT firstChanging = itemCount_;
+    for (const ChangingItem& changing : changing_) {
+        if (changing.index >= 0 && changing.index < itemCount_)
+            items.push_back(changing.before);
+        if (changing.index >= 0 && changing.index < itemCount)
+            items.push_back(ItemRect(tabControl_, changing.index));
+        if (changing.index >= 0)
+            firstChanging = std::min(firstChanging, changing.index);
+    }
+    // Items are laid out left to right: when the formerly last one moved,
+    // every item after the first that changed moved with it (a wider or
+    // narrower caption), old places and new.
+    const bool lastMoved = itemCount_ - 1 >= itemCount || !SameRect(ItemRect(tabControl_, itemCount_ - 1), lastItem_);
+    if (lastMoved) {
+        const LRESULT from = std::min(firstChanging, itemCount_ - 1);
+        RECT span = from < itemCount ? ItemRect(tabControl_, from) : lastItem_;
+        for (const RECT& end : {lastItem_, itemCount > 0 ? ItemRect(tabControl_, itemCount - 1) : lastItem_}) {
+            span.left = std::min(span.left, end.left);
+            span.right = std::max(span.right, end.right);
+        }
+        for (const ChangingItem& changing : changing_) {
+            if (changing.index == from)
+                span.left = std::min(span.left, changing.before.left);
+        }
+        items.push_back(span);
+    }
+    return items;
+}
+
+void TabRowRepaint::LimitTo()
+{
+    if (waiting_ == nullptr || !ClipsChildren(tabControl_) || RowMoved())
+        return;
+    const std::vector<RECT> columns = ChangedColumns();
     RECT client = {};
     GetClientRect(tabControl_, &client);
     const int pageAreaTop = PageAreaTop(tabControl_, client);

@@ -13,30 +13,42 @@
 // Makes the tab control leave its child windows out of its painting.
 void ClipTabChildren(HWND tabControl);
 
-// Keeps a change of items to the repaint it needs. Made before the change,
-// it notes what of the tab control was already waiting to be painted and
-// where each item stands. The tab control itself repaints its whole row
-// for every item added, selected or renamed; after the change, LimitTo
-// leaves of that only the columns of the items named (whose look changed)
-// and of every item that came, went or moved, old place and new, keeping
-// all that waited before and all outside the row. A row that moved as a
-// whole (scrolled, its scroll arrows shown or hidden) or a control that
+// Keeps a change of items to the repaint it needs. Made before the change
+// with the items whose look it changes, it notes what of the tab control
+// was already waiting to be painted and where those items, the first and
+// the last stand. The tab control itself repaints its whole row for every
+// item added, selected or renamed; after the change, LimitTo leaves of
+// that only the columns of those items, old place and new, and, when the
+// formerly last item moved, of every item from the first of them on,
+// keeping all that waited before and all outside the row. A row that
+// moved as a whole (scrolled, its first item moved) or a control that
 // paints over its children keeps the whole repaint.
 class TabRowRepaint {
 public:
-    explicit TabRowRepaint(HWND tabControl);
+    // Items out of range (-1 for none) only count once they exist.
+    TabRowRepaint(HWND tabControl, std::initializer_list<LRESULT> changing);
     ~TabRowRepaint();
     TabRowRepaint(const TabRowRepaint&) = delete;
     TabRowRepaint& operator=(const TabRowRepaint&) = delete;
 
-    // Items out of range (-1 for none) are skipped.
-    void LimitTo(std::initializer_list<LRESULT> changedItems);
+    void LimitTo();
 
 private:
+    struct ChangingItem {
+        LRESULT index;
+        RECT before;
+    };
+
+    bool RowMoved() const;
+    std::vector<RECT> ChangedColumns() const;
+
     HWND tabControl_;
     HRGN waiting_;
-    std::vector<RECT> items_;
-    bool arrowsShown_;
+    LRESULT itemCount_;
+    LRESULT rowStart_;
+    RECT firstItem_ = {};
+    RECT lastItem_ = {};
+    std::vector<ChangingItem> changing_;
 };
 
 // Called as the tab control is about to paint: the child windows over what

@@ -118,9 +118,9 @@ std::int32_t TabSet::FindWKE(WebView view) const
 
 void TabSet::SetTabCaption(std::int32_t index, const std::string& caption)
 {
-    TabRowRepaint rowRepaint(TabHandle);
+    TabRowRepaint rowRepaint(TabHandle, {index});
     SetTabItemText(TabHandle, caption, index);
-    rowRepaint.LimitTo({index});
+    rowRepaint.LimitTo();
 }
 
 void TabSet::RepaintControlsOverRow() const
