@@ -147,7 +147,7 @@ row "built-in engine: click to paint, mean (ms)" "${click_mean:-not measured}" "
 row "built-in engine: click to paint, worst (ms)" "${click_worst:-not measured}" "" ""
 for size in 1200x700 1920x1080; do
     decode_before=$(frame_ms $size scalar-copy)
-    decode_now=$(frame_ms $size sse2-in-place)
+    decode_now=$(frame_ms $size engine)
     if [ -n "$decode_before" ] && [ -n "$decode_now" ]; then
         row "frame decode $size, before / now (ms)" "$decode_before / $decode_now" "" ""
         row "  now as fast as before" "$(calc "$decode_before / $decode_now" 2)x" "" ""

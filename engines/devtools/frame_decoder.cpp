@@ -1,12 +1,15 @@
 #include "engines/devtools/frame_decoder.h"
 
 #include "engines/devtools/base64.h"
+#include "engines/devtools/frame_memory.h"
 
 namespace devtools {
 
 namespace {
 
 constexpr DWORD kDecoderEndMs = 2000;
+// The memory kept for frames goes once none has come for this long.
+constexpr DWORD kKeptMemoryMs = 2000;
 
 bool Stopping(Engine& engine)
 {
@@ -70,8 +73,15 @@ DWORD WINAPI DecoderMain(void*)
     Engine& engine = TheEngine();
     WebView last = 0;
     HANDLE waits[2] = {engine.decoderStop, engine.decoderWake};
-    while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
-        DecodePendingFrames(engine, last);
+    for (;;) {
+        const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, KeptFrameBytes() != 0 ? kKeptMemoryMs : INFINITE);
+        if (woken == WAIT_TIMEOUT)
+            ReleaseKeptFrameBlocks();
+        else if (woken == WAIT_OBJECT_0 + 1)
+            DecodePendingFrames(engine, last);
+        else
+            break;
+    }
     SignalObjectAndWait(engine.decoderDone, engine.decoderPark, INFINITE, FALSE);
     return 0;
 }
@@ -102,6 +112,12 @@ void LeaveFrameLocked(View& view, std::string text)
 {
     view.pendingFrame = std::move(text);
     view.framePending = true;
+    if (TheEngine().decoderWake != nullptr)
+        SetEvent(TheEngine().decoderWake);
+}
+
+void WakeFrameDecoder()
+{
     if (TheEngine().decoderWake != nullptr)
         SetEvent(TheEngine().decoderWake);
 }

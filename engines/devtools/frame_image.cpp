@@ -1,10 +1,12 @@
 #include "engines/devtools/frame_image.h"
 
+#include "engines/devtools/frame_memory.h"
+
 #include <emmintrin.h>
 
 // Built with -msse2 -mstackrealign: on 32-bit MinGW stb_image uses its SSE2
 // kernels only when told the stack is realigned, since Windows keeps it
-// aligned to 4 bytes only.
+// aligned to 4 bytes only. Its memory is kept from frame to frame.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_MINGW_ENABLE_SSE2
@@ -16,6 +18,9 @@
 // Chromium sends frames at most the size of a screen; a header claiming
 // more is a broken frame.
 #define STBI_MAX_DIMENSIONS 16384
+#define STBI_MALLOC(size) devtools::TakeFrameBlock(size)
+#define STBI_REALLOC(block, size) devtools::ResizeFrameBlock(block, size)
+#define STBI_FREE(block) devtools::GiveBackFrameBlock(block)
 #include <stb/stb_image.h>
 
 namespace devtools {

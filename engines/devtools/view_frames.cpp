@@ -1,5 +1,7 @@
 #include "engines/devtools/view_frames.h"
 
+#include "engines/devtools/frame_decoder.h"
+
 namespace devtools {
 
 namespace {
@@ -12,6 +14,7 @@ void DecodeKeptBytes(Frame& frame)
     auto image = std::make_shared<FrameImage>();
     if (DecodeFrameImage(*frame.encoded, *image))
         frame.image = std::move(image);
+    WakeFrameDecoder();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Measures the decoding of one screencast frame at 1200 × 700 and at
-// 1920 × 1080, three ways: stb_image without SIMD and a copy into
-// blue-first order (the engine's decoding before), the same with SSE2, and
-// the engine's own decoder (SSE2, blue-first in place in stb's buffer). The
+// 1920 × 1080, four ways: stb_image without SIMD and a copy into
+// blue-first order (the engine's decoding before), the same with SSE2, SSE2
+// and blue-first in place in stb's buffer, and the engine's own decoder
+// (that, with its memory kept from the frame before). The
 // frames are page-like JPEGs made here at Chromium's quality (text on
 // white, a coloured bar, a photo-like picture); image files named on the
 // command line are measured too, a PNG (a screenshot of a page) made a
@@ -149,12 +150,25 @@ bool DecodeCopied(std::uint8_t* (*decode)(const std::string&, int&, int&), const
     return true;
 }
 
-enum Way { kScalarCopied, kSse2Copied, kEngine, kWays };
-const char* const kWayNames[kWays] = {"scalar-copy", "sse2-copy", "sse2-in-place"};
+// Blue-first where stb's pixels lie, in memory fresh from the system.
+bool DecodeInPlace(const std::string& encoded)
+{
+    int width = 0, height = 0;
+    std::uint8_t* rgba = DecodeRgbaSse2(encoded, width, height);
+    if (rgba == nullptr)
+        return false;
+    devtools::RgbaToOpaqueBgra(rgba, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    FreeRgba(rgba);
+    return true;
+}
+
+enum Way { kScalarCopied, kSse2Copied, kSse2InPlace, kEngine, kWays };
+const char* const kWayNames[kWays] = {"scalar-copy", "sse2-copy", "sse2-in-place", "engine"};
 const char* const kWayTexts[kWays] = {
     "stb without SIMD, copied to blue-first (before)",
     "stb SSE2, copied to blue-first",
-    "stb SSE2, blue-first in place (the engine now)",
+    "stb SSE2, blue-first in place",
+    "the same, memory kept (the engine now)",
 };
 
 bool DecodeOnce(Way way, const std::string& encoded)
@@ -165,6 +179,8 @@ bool DecodeOnce(Way way, const std::string& encoded)
         return DecodeCopied(DecodeRgbaScalar, encoded, copy);
     case kSse2Copied:
         return DecodeCopied(DecodeRgbaSse2, encoded, copy);
+    case kSse2InPlace:
+        return DecodeInPlace(encoded);
     default: {
         devtools::FrameImage image;
         return devtools::DecodeFrameImage(encoded, image);
@@ -211,7 +227,7 @@ bool Measure(const std::string& name, const std::string& encoded, int rounds)
         medians[way] = times[way][times[way].size() / 2];
     }
     for (int way = 0; way < kWays; ++way) {
-        std::printf("  %-48s %6.2f / %6.2f / %6.2f", kWayTexts[way], times[way].front(), medians[way],
+        std::printf("  %-50s %6.2f / %6.2f / %6.2f", kWayTexts[way], times[way].front(), medians[way],
                     times[way].back());
         if (way != kScalarCopied)
             std::printf("   %.2fx as fast as before", medians[kScalarCopied] / medians[way]);

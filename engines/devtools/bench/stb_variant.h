@@ -1,7 +1,7 @@
 // stb_image built two more ways beside the engine's own, to measure what
 // each step of the engine's frame decoding brings: without SIMD, as the
-// engine once had it, and with SSE2 but turned to blue-first order into a
-// second buffer.
+// engine once had it, and with SSE2 but in memory fresh from the system
+// each time.
 #pragma once
 
 #include <cstdint>
