@@ -9,7 +9,7 @@ namespace {
 
 constexpr DWORD kDecoderEndMs = 2000;
 // The memory kept for frames goes once none has come for this long.
-constexpr DWORD kKeptMemoryMs = 2000;
+constexpr DWORD kKeptMemoryMs = 1000;
 
 bool Stopping(Engine& engine)
 {
@@ -72,14 +72,18 @@ DWORD WINAPI DecoderMain(void*)
 {
     Engine& engine = TheEngine();
     WebView last = 0;
-    HANDLE waits[2] = {engine.decoderStop, engine.decoderWake};
+    // Memory a frame freed on another thread (the window's, when a newer
+    // frame replaces it or its view closes) is counted from then on too.
+    HANDLE waits[3] = {engine.decoderStop, engine.decoderWake, FrameMemoryKeptEvent()};
+    const DWORD count = waits[2] != nullptr ? 3 : 2;
     for (;;) {
-        const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, KeptFrameBytes() != 0 ? kKeptMemoryMs : INFINITE);
+        const DWORD timeout = KeptFrameBytes() != 0 ? kKeptMemoryMs : INFINITE;
+        const DWORD woken = WaitForMultipleObjects(count, waits, FALSE, timeout);
         if (woken == WAIT_TIMEOUT)
             ReleaseKeptFrameBlocks();
         else if (woken == WAIT_OBJECT_0 + 1)
             DecodePendingFrames(engine, last);
-        else
+        else if (woken != WAIT_OBJECT_0 + 2)
             break;
     }
     SignalObjectAndWait(engine.decoderDone, engine.decoderPark, INFINITE, FALSE);
@@ -112,12 +116,6 @@ void LeaveFrameLocked(View& view, std::string text)
 {
     view.pendingFrame = std::move(text);
     view.framePending = true;
-    if (TheEngine().decoderWake != nullptr)
-        SetEvent(TheEngine().decoderWake);
-}
-
-void WakeFrameDecoder()
-{
     if (TheEngine().decoderWake != nullptr)
         SetEvent(TheEngine().decoderWake);
 }

@@ -3,7 +3,7 @@
 // The reader only acknowledges frames and leaves them, so it never waits on
 // a decode, and a frame that comes before the one before it was decoded
 // replaces it: the newest wins. The decoder waits on an event while no
-// frame is pending; once none has come for a while it releases the memory
+// frame is pending; once none has come for a second it releases the memory
 // kept for the next frame (frame_memory.h).
 #pragma once
 
@@ -17,10 +17,6 @@ void StartFrameDecoder();
 // With Engine::lock held, on the reader thread: text (a screencast frame's
 // Base64 data) is the view's newest frame.
 void LeaveFrameLocked(View& view, std::string text);
-
-// After a decode on another thread: the decoder releases the memory kept
-// for frames in its time.
-void WakeFrameDecoder();
 
 // A frame's Base64 text decoded: its bytes, and with withImage its picture.
 // Empty when the text is no frame.

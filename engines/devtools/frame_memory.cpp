@@ -21,6 +21,7 @@ struct KeptBlocks {
     std::mutex lock;
     std::vector<unsigned char*> blocks;
     std::size_t bytes = 0;
+    HANDLE becameKept = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 };
 
 // Never destroyed: a frame may be freed after the library's static
@@ -82,6 +83,8 @@ void GiveBackFrameBlock(void* block)
         KeptBlocks& kept = Kept();
         std::lock_guard<std::mutex> hold(kept.lock);
         if (kept.blocks.size() < kKeptBlocks && kept.bytes + capacity <= kKeptAtMost) {
+            if (kept.bytes == 0 && kept.becameKept != nullptr)
+                SetEvent(kept.becameKept);
             kept.blocks.push_back(raw);
             kept.bytes += capacity;
             return;
@@ -123,6 +126,11 @@ void ReleaseKeptFrameBlocks()
     }
     for (unsigned char* raw : blocks)
         std::free(raw);
+}
+
+HANDLE FrameMemoryKeptEvent()
+{
+    return Kept().becameKept;
 }
 
 }  // namespace devtools

@@ -5,6 +5,8 @@
 // a few frames' worth, until they are released.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 
 namespace devtools {
@@ -17,5 +19,8 @@ void GiveBackFrameBlock(void* block);
 // The bytes kept; they go back to the system with the release.
 std::size_t KeptFrameBytes();
 void ReleaseKeptFrameBlocks();
+// An auto-reset event, set each time memory comes to be kept where none
+// was: whoever releases it knows to start counting.
+HANDLE FrameMemoryKeptEvent();
 
 }  // namespace devtools

@@ -1,7 +1,5 @@
 #include "engines/devtools/view_frames.h"
 
-#include "engines/devtools/frame_decoder.h"
-
 namespace devtools {
 
 namespace {
@@ -14,7 +12,6 @@ void DecodeKeptBytes(Frame& frame)
     auto image = std::make_shared<FrameImage>();
     if (DecodeFrameImage(*frame.encoded, *image))
         frame.image = std::move(image);
-    WakeFrameDecoder();
 }
 
 }  // namespace

@@ -95,5 +95,28 @@ TEST(FrameMemory, NoMoreThanAFewFramesWorthIsKept)
     EXPECT_EQ(0u, KeptFrameBytes());
 }
 
+// Whoever releases the kept memory hears when there is some to count from.
+TEST(FrameMemory, MemoryKeptWhereNoneWasIsTold)
+{
+    ReleaseKeptFrameBlocks();
+    HANDLE kept = FrameMemoryKeptEvent();
+    ASSERT_NE(nullptr, kept);
+    WaitForSingleObject(kept, 0);
+    void* small = TakeFrameBlock(1000);
+    void* first = TakeFrameBlock(kMiB);
+    void* second = TakeFrameBlock(kMiB);
+    GiveBackFrameBlock(small);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(kept, 0)) << "a small block is not kept";
+    GiveBackFrameBlock(first);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(kept, 0)) << "the first block kept";
+    GiveBackFrameBlock(second);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(kept, 0)) << "kept beside another";
+    ReleaseKeptFrameBlocks();
+    void* again = TakeFrameBlock(kMiB);
+    GiveBackFrameBlock(again);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(kept, 0)) << "kept again after the release";
+    ReleaseKeptFrameBlocks();
+}
+
 }  // namespace
 }  // namespace devtools
