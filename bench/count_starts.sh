@@ -29,6 +29,10 @@ export WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=${WINEDEBUG:-fixme-all}
 export DISPLAY=${DISPLAY:-$(cat "$build/wine-bench/display")}
+# The bench's Xvfb lets in only the holders of its key.
+if [ -f "$build/wine-bench/xauthority" ] && [ "$DISPLAY" = "$(cat "$build/wine-bench/display")" ]; then
+    export XAUTHORITY="$build/wine-bench/xauthority"
+fi
 
 make_template() {
     [ -f "$template.ready" ] && return 0

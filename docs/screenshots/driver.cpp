@@ -5,7 +5,10 @@
 // standard input, closes the window and waits for the program to end.
 //
 //   screenshot_driver.exe PELITRAVION_EXE ADDRESS...
+#include "tests/support/control_ids.h"
 #include "tests/support/main_window_search.h"
+#include "tests/support/waiting.h"
+#include "tests/support/window_text.h"
 
 #include <commctrl.h>
 
@@ -14,32 +17,7 @@
 
 namespace {
 
-constexpr int kAddCommand = 5103;
-constexpr int kGoButtonID = 1002;
-constexpr int kAddressBoxID = 1001;
-constexpr int kTabControlID = 1003;
 constexpr DWORD kDeadlineMs = 30000;
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD deadlineMs = kDeadlineMs)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > deadlineMs)
-            return false;
-        Sleep(50);
-    }
-    return true;
-}
-
-std::string CaptionOf(HWND window)
-{
-    char text[1024] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &copied);
-    return text;
-}
 
 LRESULT TabCount(HWND tabControl)
 {
@@ -56,18 +34,20 @@ bool OpenPage(HWND mainWindow, const char* address)
     HWND addressBox = GetDlgItem(mainWindow, kAddressBoxID);
     const LRESULT before = TabCount(tabControl);
     PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kAddCommand, 0), 0);
-    if (!WaitFor([&] { return TabCount(tabControl) == before + 1; }))
+    if (!WaitUntil([&] { return TabCount(tabControl) == before + 1; }, kDeadlineMs))
         return false;
-    const std::string newTabCaption = CaptionOf(mainWindow);
+    const std::string newTabCaption = TextOf(mainWindow);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(addressBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address), SMTO_ABORTIFHUNG, 2000,
                         &ignored);
     PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kGoButtonID, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(mainWindow, kGoButtonID)));
-    return WaitFor([&] {
-        std::string caption = CaptionOf(mainWindow);
-        return !caption.empty() && caption != newTabCaption && caption != "Pelitravion";
-    });
+    return WaitUntil(
+        [&] {
+            std::string caption = TextOf(mainWindow);
+            return !caption.empty() && caption != newTabCaption && caption != "Pelitravion";
+        },
+        kDeadlineMs);
 }
 
 }  // namespace
@@ -92,7 +72,7 @@ int main(int argc, char** argv)
         return 1;
     }
     HWND mainWindow = nullptr;
-    bool ready = WaitFor([&] { return (mainWindow = FindVisibleMainWindow(started.dwProcessId)) != nullptr; });
+    bool ready = WaitUntil([&] { return (mainWindow = FindVisibleMainWindow(started.dwProcessId)) != nullptr; }, kDeadlineMs);
     for (int i = 2; ready && i < argc; ++i) {
         ready = OpenPage(mainWindow, argv[i]);
         if (!ready)

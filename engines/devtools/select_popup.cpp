@@ -1,6 +1,7 @@
 #include "engines/devtools/select_popup.h"
 
 #include "engines/devtools/drop_down_place.h"
+#include "ui/support/guards.h"
 
 #include <windowsx.h>
 
@@ -27,7 +28,8 @@ HFONT MessageFont()
 
 int WidestLabel(HWND list, HFONT font, const std::vector<ListOption>& options)
 {
-    HDC dc = GetDC(list);
+    WindowDC listDC(list);
+    HDC dc = listDC.get();
     if (dc == nullptr)
         return 0;
     HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
@@ -41,7 +43,6 @@ int WidestLabel(HWND list, HFONT font, const std::vector<ListOption>& options)
     }
     if (old != nullptr)
         SelectObject(dc, old);
-    ReleaseDC(list, dc);
     return widest;
 }
 

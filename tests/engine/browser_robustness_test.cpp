@@ -8,10 +8,11 @@
 #include "tests/engine/support/browser_run.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/unix_shell.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 #include "tests/program/support/browser_facts.h"
 
 #include "engines/devtools/chromium_launch.h"
+#include "ui/support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -66,16 +67,15 @@ int DarkPixelsOnScreen(HWND window)
 {
     RECT place = {};
     GetWindowRect(window, &place);
-    HDC screen = GetDC(nullptr);
+    WindowDC screen;
     int dark = 0;
     for (LONG y = place.top; y < place.bottom; y += 3) {
         for (LONG x = place.left; x < place.right; x += 3) {
-            COLORREF pixel = GetPixel(screen, x, y);
+            COLORREF pixel = GetPixel(screen.get(), x, y);
             if (pixel != CLR_INVALID && GetRValue(pixel) < 128 && GetGValue(pixel) < 128 && GetBValue(pixel) < 128)
                 ++dark;
         }
     }
-    ReleaseDC(nullptr, screen);
     return dark;
 }
 

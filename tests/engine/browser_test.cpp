@@ -7,7 +7,7 @@
 #include "tests/engine/support/browser_run.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/dialog_windows.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 #include "tests/engine/support/x_input.h"
 #include "tests/support/main_window_search.h"
 

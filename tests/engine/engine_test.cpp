@@ -4,7 +4,8 @@
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/engine_library.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
+#include "ui/support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -123,18 +124,17 @@ protected:
     COLORREF PixelAt(int x, int y)
     {
         HWND window = engine.getWindowHandle(view);
-        HDC screen = GetDC(window);
-        HDC memory = CreateCompatibleDC(screen);
+        WindowDC screen(window);
+        HDC memory = CreateCompatibleDC(screen.get());
         RECT client = {};
         GetClientRect(window, &client);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), client.right, client.bottom);
         HGDIOBJ old = SelectObject(memory, bitmap);
         SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
         COLORREF pixel = GetPixel(memory, x, y);
         SelectObject(memory, old);
         DeleteObject(bitmap);
         DeleteDC(memory);
-        ReleaseDC(window, screen);
         return pixel;
     }
 
@@ -319,9 +319,7 @@ TEST_F(RealEngine, PageLaidOutAtTheDisplayScale)
     const char* asked = std::getenv("PELITRAVION_DPI");
     const int dpi = asked != nullptr ? std::atoi(asked) : 96;
     SetProcessDPIAware();   // as Pelitravion is, through its manifest
-    HDC screen = GetDC(nullptr);
-    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), dpi) << "the prefix is not at the DPI asked for";
-    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(ScreenDpi(LOGPIXELSX), dpi) << "the prefix is not at the DPI asked for";
 
     // The view is 800 x 500 pixels.
     const std::string expected = dpi == 144 ? "scale:1.5|533x333" : "scale:1|800x500";

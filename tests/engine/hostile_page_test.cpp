@@ -8,7 +8,7 @@
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/dialog_windows.h"
 #include "tests/engine/support/engine_library.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
 

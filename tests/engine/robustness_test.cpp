@@ -8,9 +8,10 @@
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/engine_library.h"
 #include "tests/engine/support/unix_shell.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 
 #include "engines/devtools/chromium_launch.h"
+#include "ui/support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -205,9 +206,9 @@ protected:
         HWND window = engine.getWindowHandle(of);
         RECT client = {};
         GetClientRect(window, &client);
-        HDC screen = GetDC(window);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        WindowDC screen(window);
+        HDC memory = CreateCompatibleDC(screen.get());
+        HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), client.right, client.bottom);
         HGDIOBJ old = SelectObject(memory, bitmap);
         SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
         int dark = 0;
@@ -221,7 +222,6 @@ protected:
         SelectObject(memory, old);
         DeleteObject(bitmap);
         DeleteDC(memory);
-        ReleaseDC(window, screen);
         return dark;
     }
 

@@ -8,7 +8,7 @@
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "tests/engine/support/browser_run.h"
 #include "tests/engine/support/chromium_process.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 #include "tests/engine/support/x_input.h"
 
 #include <gtest/gtest.h>

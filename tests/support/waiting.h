@@ -19,3 +19,25 @@ inline bool WaitUntil(const std::function<bool()>& condition, DWORD deadlineMs, 
         Sleep(deadlineMs - elapsed < pollMs ? deadlineMs - elapsed : pollMs);
     }
 }
+
+// The same while this thread's windows get their messages: the engine
+// delivers its notifications through them, so a test that waits for one
+// must keep dispatching.
+inline bool PumpUntil(const std::function<bool()>& condition, DWORD deadlineMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (condition())
+            return true;
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= deadlineMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, deadlineMs - elapsed < 10 ? deadlineMs - elapsed : 10,
+                                  QS_ALLINPUT);
+    }
+}

@@ -25,3 +25,23 @@ inline std::string ClassName(HWND window)
     const int length = GetClassNameA(window, name, sizeof name);
     return std::string(name, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
+
+// The same through WM_GETTEXT with a timeout, for a window whose process may
+// hang: "" when it does not answer within two seconds. At most 2047
+// characters.
+inline std::string TextOf(HWND window)
+{
+    char text[2048] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                        &copied);
+    return text;
+}
+
+inline std::wstring WideTextOf(HWND window)
+{
+    wchar_t text[2048] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
+    return text;
+}

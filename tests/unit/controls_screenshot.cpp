@@ -143,7 +143,7 @@ std::size_t DistinctColours(const Pixels& pixels, const RECT& area)
 
 RECT AreaOf(const PlainParent& form, HWND child)
 {
-    ChildPlace place = form.PlaceOf(child);
+    Placement place = form.PlaceOf(child);
     return {place.x, place.y, place.x + place.width, place.y + place.height};
 }
 

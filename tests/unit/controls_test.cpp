@@ -140,7 +140,7 @@ std::string TextOf(HWND window)
 
 TEST(MainWindowControls, PlacesAndSizesUnderTheScaleFactors)
 {
-    const struct Place {
+    const struct ExpectedPlace {
         const char* name;
         HWND* handle;
         int x;
@@ -163,7 +163,7 @@ TEST(MainWindowControls, PlacesAndSizesUnderTheScaleFactors)
       };
     const struct {
         float factor;
-        const Place* places;
+        const ExpectedPlace* places;
     } layouts[] = {{1.0f, places96}, {1.5f, places144}};
 
     for (const auto& layout : layouts) {
@@ -171,10 +171,10 @@ TEST(MainWindowControls, PlacesAndSizesUnderTheScaleFactors)
         int toolbarHeight = controls.ToolbarPixelHeight();
         ASSERT_GT(toolbarHeight, 32) << "the toolbar holds 32-pixel images";
         for (int i = 0; i < kDesignedControlCount; ++i) {
-            const Place& expected = layout.places[i];
+            const ExpectedPlace& expected = layout.places[i];
             SCOPED_TRACE(std::string(expected.name) + " at factor " + std::to_string(layout.factor));
             ASSERT_NE(*expected.handle, nullptr);
-            ChildPlace place = controls.form.PlaceOf(*expected.handle);
+            Placement place = controls.form.PlaceOf(*expected.handle);
             EXPECT_EQ(place.x, expected.x);
             EXPECT_EQ(place.y, HalfEven((toolbarHeight + expected.yBelowToolbar) * layout.factor));
             EXPECT_EQ(place.width, expected.width);

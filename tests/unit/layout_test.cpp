@@ -2,14 +2,8 @@
 // pure arithmetic, one table a behaviour.
 #include <gtest/gtest.h>
 
+#include "tests/unit/support/placement_output.h"
 #include "ui/support/layout.h"
-
-#include <ostream>
-
-void PrintTo(const Placement& place, std::ostream* out)
-{
-    *out << "(" << place.x << ", " << place.y << ") " << place.width << "x" << place.height;
-}
 
 namespace {
 

@@ -161,7 +161,7 @@ TEST(MainWindowCreation, RestoredRectangleIsCentredAt776By516Units)
     EXPECT_EQ(restored.bottom - restored.top, height);
 }
 
-Place SizeOf(HWND window)
+Placement SizeOf(HWND window)
 {
     RECT bounds = {};
     GetWindowRect(window, &bounds);
@@ -179,7 +179,7 @@ TEST(MainWindowLayout, SizeMessagePlacesTheControlsAndThePage)
     toolbarSizes.Watch(ToolbarHandle, "toolbar", {WM_SIZE});
 
     const int toolbar = ToolbarHeight;
-    const Place go = SizeOf(GoButtonHandle);
+    const Placement go = SizeOf(GoButtonHandle);
     const struct {
         int width;
         int height;
@@ -191,15 +191,15 @@ TEST(MainWindowLayout, SizeMessagePlacesTheControlsAndThePage)
         SendMessageA(browser.window(), WM_SIZE, SIZE_RESTORED, clientSize);
 
         EXPECT_MESSAGES(toolbarSizes, {{"toolbar", WM_SIZE, SIZE_RESTORED, clientSize}});
-        EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Place{0, toolbar, size.width - go.width, go.height}));
-        EXPECT_EQ(PlaceInParent(GoButtonHandle), (Place{size.width - go.width, toolbar, go.width, go.height}));
+        EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Placement{0, toolbar, size.width - go.width, go.height}));
+        EXPECT_EQ(PlaceInParent(GoButtonHandle), (Placement{size.width - go.width, toolbar, go.width, go.height}));
         EXPECT_EQ(PlaceInParent(TabControlHandle),
-                  (Place{0, toolbar + go.height, size.width, size.height - toolbar - go.height}));
+                  (Placement{0, toolbar + go.height, size.width, size.height - toolbar - go.height}));
         // The current page follows the tab control.
         RECT client = {};
         GetClientRect(TabControlHandle, &client);
         EXPECT_EQ(PlaceInParent(clsWKE.ViewWindows[0]),
-                  (Place{2, 30, client.right - 6, client.bottom - 33}));
+                  (Placement{2, 30, client.right - 6, client.bottom - 33}));
         EXPECT_TRUE(IsWindowVisible(clsWKE.ViewWindows[0]));
     }
 
@@ -208,13 +208,13 @@ TEST(MainWindowLayout, SizeMessagePlacesTheControlsAndThePage)
     SendMessageA(browser.window(), WM_SIZE, SIZE_MINIMIZED, 0);
     EXPECT_MESSAGES(toolbarSizes, {});
     // The negative width and height reach the platform, which keeps them at 0.
-    EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Place{0, toolbar, 0, go.height}));
-    EXPECT_EQ(PlaceInParent(GoButtonHandle), (Place{-go.width, toolbar, go.width, go.height}));
-    EXPECT_EQ(PlaceInParent(TabControlHandle), (Place{0, toolbar + go.height, 0, 0}));
+    EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Placement{0, toolbar, 0, go.height}));
+    EXPECT_EQ(PlaceInParent(GoButtonHandle), (Placement{-go.width, toolbar, go.width, go.height}));
+    EXPECT_EQ(PlaceInParent(TabControlHandle), (Placement{0, toolbar + go.height, 0, 0}));
     // Restored, everything is laid out again.
     SendMessageA(browser.window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
-    EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Place{0, toolbar, 800 - go.width, go.height}));
-    EXPECT_EQ(PlaceInParent(TabControlHandle), (Place{0, toolbar + go.height, 800, 600 - toolbar - go.height}));
+    EXPECT_EQ(PlaceInParent(AddressBoxHandle), (Placement{0, toolbar, 800 - go.width, go.height}));
+    EXPECT_EQ(PlaceInParent(TabControlHandle), (Placement{0, toolbar + go.height, 800, 600 - toolbar - go.height}));
 }
 
 struct CommandCase {

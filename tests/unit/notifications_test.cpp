@@ -87,7 +87,7 @@ TEST(TitleNotification, StoresShowsAndCutsTheTitle)
         // one, and the row may have scrolled.
         for (int tab = 0; tab < 2; ++tab) {
             RECT item = TabItemRect(tab);
-            EXPECT_EQ(PlaceInParent(CloseButtons[tab]), (Place{item.right - 25, item.top + 2, 20, 20}))
+            EXPECT_EQ(PlaceInParent(CloseButtons[tab]), (Placement{item.right - 25, item.top + 2, 20, 20}))
                 << "tab " << tab;
         }
         EXPECT_EQ(TabItemText(1 - index), kNewTabGbk + kFiveSpaces);
@@ -321,7 +321,7 @@ void ExpectEveryCloseButtonAtItsItem(const char* when)
     ASSERT_EQ(CloseButtons.size(), static_cast<std::size_t>(TabCount)) << when;
     for (std::int32_t tab = 0; tab < TabCount; ++tab) {
         RECT item = TabItemRect(tab);
-        EXPECT_EQ(PlaceInParent(CloseButtons[tab]), (Place{item.right - 25, item.top + 2, 20, 20}))
+        EXPECT_EQ(PlaceInParent(CloseButtons[tab]), (Placement{item.right - 25, item.top + 2, 20, 20}))
             << when << ", tab " << tab;
     }
 }

@@ -77,7 +77,7 @@ TEST(OpeningTab, NewTabItemCloseButtonAndPage)
     EXPECT_EQ(GetDlgCtrlID(button), 0);
     EXPECT_EQ(GetParent(button), TabControlHandle);
     const RECT item = TabItemRect(0);
-    EXPECT_EQ(PlaceInParent(button), (Place{item.right - 25, item.top + 2, 20, 20}));
+    EXPECT_EQ(PlaceInParent(button), (Placement{item.right - 25, item.top + 2, 20, 20}));
     EXPECT_EQ(CloseButtonsInTabControl(), std::vector<HWND>{button});
 
     // The view's window, made a child on the page.
@@ -91,7 +91,7 @@ TEST(OpeningTab, NewTabItemCloseButtonAndPage)
     const Placement page = PageRectFromClient(client);
     EXPECT_EQ(clsWKE.PageRect.x, page.x);
     EXPECT_EQ(clsWKE.PageRect.width, page.width);
-    EXPECT_EQ(PlaceInParent(viewWindow), (Place{2, 30, client.right - 6, client.bottom - 33}));
+    EXPECT_EQ(PlaceInParent(viewWindow), (Placement{2, 30, client.right - 6, client.bottom - 33}));
     EXPECT_TRUE(IsWindowVisible(viewWindow));
     EXPECT_EQ(WindowText(browser.window()), "Pelitravion");
     EXPECT_EQ(WindowText(AddressBoxHandle), "");

@@ -291,10 +291,10 @@ void ExpectButtonsAtShownItems(const char* when)
     RECT row = {};
     GetClientRect(TabControlHandle, &row);
     for (std::int32_t tab = 0; tab < TabCount && static_cast<std::size_t>(tab) < CloseButtons.size(); ++tab) {
-        const Place place = PlaceInParent(CloseButtons[tab]);
+        const Placement place = PlaceInParent(CloseButtons[tab]);
         RECT item = {};
         if (ShownItemRect(tab, &item)) {
-            EXPECT_EQ(place, (Place{item.right - 25, item.top + 2, 20, 20})) << when << ", tab " << tab;
+            EXPECT_EQ(place, (Placement{item.right - 25, item.top + 2, 20, 20})) << when << ", tab " << tab;
         } else {
             EXPECT_TRUE(place.x + place.width <= 0 || place.x >= row.right)
                 << when << ", tab " << tab << " is off the row, its button is at " << place;
@@ -337,7 +337,7 @@ void Displace(HWND button)
     SetWindowPos(button, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Place AtItem(int index)
+Placement AtItem(int index)
 {
     RECT item = TabItemRect(index);
     return {item.right - 25, item.top + 2, 20, 20};

@@ -19,7 +19,7 @@ TEST(WindowOps, MoveSizeAndTextOnAnExistingWindow)
 
     EXPECT_TRUE(SetControlPos(edit, 31, 47));
     EXPECT_TRUE(SetControlSize(edit, 205, 33));
-    ChildPlace place = form.PlaceOf(edit);
+    Placement place = form.PlaceOf(edit);
     EXPECT_EQ(place.x, 31);
     EXPECT_EQ(place.y, 47);
     int width = -1;

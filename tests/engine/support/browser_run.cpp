@@ -1,7 +1,8 @@
 #include "tests/engine/support/browser_run.h"
 
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 #include "tests/support/main_window_search.h"
+#include "ui/support/guards.h"
 
 #include <commctrl.h>
 
@@ -88,15 +89,6 @@ std::string FolderOfThisProgram()
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-std::string TextOf(HWND window)
-{
-    char text[2048] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &copied);
-    return text;
-}
-
 HWND VisiblePage(HWND tabControl)
 {
     HWND page = nullptr;
@@ -111,10 +103,7 @@ HWND VisiblePage(HWND tabControl)
 
 COLORREF ScreenColour(POINT point)
 {
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, point.x, point.y);
-    ReleaseDC(nullptr, screen);
-    return colour;
+    return GetPixel(WindowDC().get(), point.x, point.y);
 }
 
 bool LooksLike(COLORREF colour, COLORREF wanted)
@@ -265,14 +254,6 @@ HWND BrowserRun::FindWindowOfClass(const char* className) const
     ClassSearch search = {started_.dwProcessId, className, nullptr};
     EnumWindows(MatchClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-std::wstring WideTextOf(HWND window)
-{
-    wchar_t text[2048] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
-    return text;
 }
 
 std::wstring ClipboardText()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/program/support/browser_facts.h"
+#include "tests/support/window_text.h"
 
 #include <windows.h>
 
@@ -14,8 +15,6 @@
 // The folder of the test program, ending in a backslash.
 std::string FolderOfThisProgram();
 
-// A window of another process's text: WM_GETTEXT is carried across.
-std::string TextOf(HWND window);
 // The page window of the current tab: the visible child of the tab
 // control that is not a close button.
 HWND VisiblePage(HWND tabControl);
@@ -24,7 +23,6 @@ COLORREF ScreenColour(POINT point);
 // Screencast frames are JPEG: a colour is near the page's, not equal to it.
 bool LooksLike(COLORREF colour, COLORREF wanted);
 std::string ColourText(COLORREF colour);
-std::wstring WideTextOf(HWND window);
 
 // The Windows clipboard's text, "" when it has none; and put text on it.
 // The test program runs in the browser's prefix: its clipboard is the

@@ -2,7 +2,7 @@
 
 #include "engines/devtools/chromium_launch.h"
 #include "engines/devtools/whole_file.h"
-#include "tests/engine/support/waiting.h"
+#include "tests/support/waiting.h"
 
 #include <cstdlib>
 

@@ -137,17 +137,12 @@ std::string ClassOf(HWND window)
     return name;
 }
 
-Place PlaceInParent(HWND window)
+Placement PlaceInParent(HWND window)
 {
     RECT bounds = {};
     GetWindowRect(window, &bounds);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&bounds), 2);
     return {bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
-}
-
-std::ostream& operator<<(std::ostream& out, const Place& place)
-{
-    return out << "(" << place.x << ", " << place.y << ") " << place.width << "x" << place.height;
 }
 
 std::vector<HWND> CloseButtonsInTabControl()

@@ -8,6 +8,7 @@
 
 #include "engine/wke_api.h"
 #include "tests/unit/support/fake_engine.h"
+#include "tests/unit/support/placement_output.h"
 
 #include <windows.h>
 
@@ -58,20 +59,8 @@ void SelectTab(int index);             // TCM_SETCURSEL; -1 selects none
 std::string WindowText(HWND window);   // GetWindowTextA
 std::string ClassOf(HWND window);
 
-// A window's rectangle in its parent's client coordinates: left, top,
-// width, height.
-struct Place {
-    int x;
-    int y;
-    int width;
-    int height;
-    bool operator==(const Place& other) const
-    {
-        return x == other.x && y == other.y && width == other.width && height == other.height;
-    }
-};
-Place PlaceInParent(HWND window);
-std::ostream& operator<<(std::ostream& out, const Place& place);
+// A window's rectangle in its parent's client coordinates.
+Placement PlaceInParent(HWND window);
 
 // The direct children of the tab control that are "X" buttons.
 std::vector<HWND> CloseButtonsInTabControl();

@@ -103,7 +103,7 @@ HWND PlainParent::AddChild(const char* className, int id, DWORD style, const cha
                            nullptr);
 }
 
-ChildPlace PlainParent::PlaceOf(HWND child) const
+Placement PlainParent::PlaceOf(HWND child) const
 {
     RECT bounds = {};
     GetWindowRect(child, &bounds);

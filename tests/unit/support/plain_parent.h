@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/support/control_data.h"
+#include "ui/support/layout.h"
 
 #include <windows.h>
 
@@ -17,14 +18,6 @@ struct FormNotice {
     HWND from;         // lParam of WM_COMMAND, hwndFrom of WM_NOTIFY
     UINT_PTR idFrom;   // WM_NOTIFY only
     UINT code;         // HIWORD(wParam) of WM_COMMAND, code of WM_NOTIFY
-};
-
-// A control's window rectangle in its parent's client pixels.
-struct ChildPlace {
-    int x;
-    int y;
-    int width;
-    int height;
 };
 
 class PlainParent {
@@ -45,7 +38,8 @@ public:
 
     HWND AddChild(const char* className, int id, DWORD style = WS_CHILD | WS_VISIBLE, const char* text = "",
                   HWND parent = nullptr);
-    ChildPlace PlaceOf(HWND child) const;
+    // A control's window rectangle in this form's client pixels.
+    Placement PlaceOf(HWND child) const;
 
 private:
     HWND window_;

@@ -80,8 +80,8 @@ std::string BrokenTabInvariants()
         if (GetParent(button) != TabControlHandle)
             broken << "tab " << tab << "'s close button is not on the tab control\n";
         const RECT item = TabItemRect(static_cast<int>(tab));
-        const Place atItem = {item.right - 25, item.top + 2, 20, 20};
-        const Place place = PlaceInParent(button);
+        const Placement atItem = {item.right - 25, item.top + 2, 20, 20};
+        const Placement place = PlaceInParent(button);
         if (!(place == atItem))
             broken << "tab " << tab << "'s close button is at " << place << ", its item wants " << atItem << "\n";
     }

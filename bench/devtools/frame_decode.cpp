@@ -12,7 +12,7 @@
 //
 // Prints, for each frame, each way's min / median / max ms a frame, then
 // "result frame_decode <frame> <way> <min> <median> <max>" lines.
-#include "engines/devtools/bench/stb_variant.h"
+#include "bench/devtools/stb_variant.h"
 #include "engines/devtools/frame_image.h"
 #include "engines/devtools/whole_file.h"
 #include "tests/engine/support/image_files.h"

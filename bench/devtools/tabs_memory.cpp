@@ -178,15 +178,6 @@ Measure TakeSettled(int chromiumGroup, int browserPid, int processesAtMost = INT
     return last;
 }
 
-std::string TextOf(HWND window)
-{
-    char text[1024] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &copied);
-    return text;
-}
-
 int TabCount(HWND mainWindow)
 {
     return static_cast<int>(TabItemCount(GetDlgItem(mainWindow, kTabControlID)));

@@ -1,4 +1,4 @@
-#include "engines/devtools/bench/stb_variant.h"
+#include "bench/devtools/stb_variant.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
