@@ -239,9 +239,10 @@ void __cdecl wkeOnURLChanged2(WebView handle, WkeURLChangedHandler handler, std:
 
 // Chromium ends with the library: on FreeLibrary a start under way is given
 // up, the reader and writer are stopped and the pipes closed first, then the
-// frame decoder, which no frame reaches any more; at process exit every other thread is gone
-// already and only the stop command is left to run (the pipes close with
-// the process, which would end Chromium by itself a moment later).
+// frame decoder, which no frame reaches any more; at process exit every
+// other thread is gone already and only the stop command is left to run
+// (the pipes close with the process, which would end Chromium by itself a
+// moment later).
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     Engine& engine = TheEngine();
