@@ -139,6 +139,9 @@ TEST(FrameImage, WhatIsNoWholeFrameIsRefusedAndLeavesTheImage)
     const Color quarters[4] = {gray, gray, gray, gray};
     const std::string png = EncodePng(Distinct(40, 30, 4), 40, 30, 4);
     const std::string jpeg = EncodeJpeg(Quarters(40, 30, quarters), 40, 30, 80);
+    const Color red = {255, 0, 0}, blue = {0, 0, 255};
+    const Color colored[4] = {red, blue, blue, red};
+    const std::string bigJpeg = EncodeJpeg(Quarters(640, 360, colored), 640, 360, 80);
     std::string huge = png;   // its header claims 20000 pixels a side
     for (int at : {16, 20}) {
         huge[at] = 0;
@@ -165,6 +168,8 @@ TEST(FrameImage, WhatIsNoWholeFrameIsRefusedAndLeavesTheImage)
         {"a JPEG's start alone", jpeg.substr(0, 2)},
         {"a JPEG cut in its tables", jpeg.substr(0, 100)},
         {"a JPEG whose frame is of a kind not read", noFrameMarker},
+        {"a JPEG cut in its scan", bigJpeg.substr(0, bigJpeg.size() / 2)},
+        {"a JPEG without its end", bigJpeg.substr(0, bigJpeg.size() - 2)},
         {"zeros", std::string(4096, '\0')},
     };
     for (const Case& test : cases) {
