@@ -174,5 +174,14 @@ else
     echo "not measured"
 fi
 
+# ---- built-in engine against Chromium alone ----
+# Its own table, each figure beside its yardstick: bench/engine_against_chromium.sh.
+echo "built-in engine against Chromium alone" >&2
+engine_table=$("$top/bench/engine_against_chromium.sh" "$build" "$work/engine")
+engine_ok=$?
+echo
+echo "$engine_table"
+# ---- end of the built-in engine against Chromium alone ----
+
 [ -n "$startup_program" ] && [ -n "${per_tab[400]:-}" ] && [ -n "$fps" ] && [ -n "$memory_table" ] &&
-    [ -n "${failed_starts[probe]:-}" ] && [ -n "${failed_starts[built-in]:-}" ]
+    [ -n "${failed_starts[probe]:-}" ] && [ -n "${failed_starts[built-in]:-}" ] && [ "$engine_ok" = 0 ]

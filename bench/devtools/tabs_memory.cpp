@@ -12,7 +12,7 @@
 // <browser MB>" lines, phase being "none", "open" or "closed".
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
-#include "engines/devtools/whole_file.h"
+#include "bench/devtools/unix_memory.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/support/main_window_search.h"
 
@@ -40,102 +40,12 @@ constexpr DWORD kSettleDeadlineMs = 20000;
 constexpr DWORD kSettledForMs = 1500;
 constexpr double kKiBInMB = 1024.0;
 
-// Memory of one Unix process in KiB: Pss where smaps_rollup can be read.
-struct ProcessMemory {
-    long kib = 0;
-    bool proportional = false;
-};
-
-std::string ReadProcFile(int pid, const char* name)
-{
-    return devtools::ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\" + name);
-}
-
-// The number after "field:" on its line of a /proc file, in kB; -1 when absent.
-long FieldKiB(const std::string& text, const char* field)
-{
-    std::size_t at = text.find(std::string("\n") + field);
-    if (at == std::string::npos && text.compare(0, std::strlen(field), field) == 0)
-        at = 0;
-    else if (at != std::string::npos)
-        ++at;
-    else
-        return -1;
-    return std::strtol(text.c_str() + at + std::strlen(field), nullptr, 10);
-}
-
-ProcessMemory MemoryOf(int pid)
-{
-    ProcessMemory memory;
-    long pss = FieldKiB(ReadProcFile(pid, "smaps_rollup"), "Pss:");
-    if (pss >= 0) {
-        memory.kib = pss;
-        memory.proportional = true;
-        return memory;
-    }
-    long rss = FieldKiB(ReadProcFile(pid, "status"), "VmRSS:");
-    memory.kib = rss > 0 ? rss : 0;
-    return memory;
-}
-
-// The process group of pid from /proc/<pid>/stat, or 0 for a process gone
-// or ended.
-int ProcessGroupOf(int pid)
-{
-    std::string stat = ReadProcFile(pid, "stat");
-    std::size_t name = stat.rfind(") ");
-    if (name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] == 'Z' || stat[name + 2] == 'X')
-        return 0;
-    int parent = 0, group = 0;
-    char stateLetter = 0;
-    if (std::sscanf(stat.c_str() + name + 2, "%c %d %d", &stateLetter, &parent, &group) != 3)
-        return 0;
-    return group;
-}
-
-std::vector<int> AllProcessIds()
-{
-    std::vector<int> pids;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return pids;
-    do {
-        char* end = nullptr;
-        long pid = std::strtol(found.cFileName, &end, 10);
-        if (pid > 0 && end != nullptr && *end == '\0')
-            pids.push_back(static_cast<int>(pid));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return pids;
-}
-
 struct Measure {
     int processes = 0;
     long chromiumKiB = 0;
     long browserKiB = 0;
     bool proportional = true;   // false when any figure is RSS
 };
-
-// The browser's Unix process: the one whose command line names its program.
-int BrowserUnixPid(const std::string& program)
-{
-    std::string wanted = program;
-    for (char& c : wanted)
-        c = static_cast<char>(c == '/' ? '\\' : std::tolower(static_cast<unsigned char>(c)));
-    std::size_t drive = wanted.find(':');
-    if (drive != std::string::npos)
-        wanted = wanted.substr(drive + 1);
-    for (int pid : AllProcessIds()) {
-        std::string line = ReadProcFile(pid, "cmdline");
-        std::string first = line.substr(0, line.find('\0'));
-        for (char& c : first)
-            c = static_cast<char>(c == '/' ? '\\' : std::tolower(static_cast<unsigned char>(c)));
-        if (first.size() >= wanted.size() && first.compare(first.size() - wanted.size(), wanted.size(), wanted) == 0)
-            return pid;
-    }
-    return 0;
-}
 
 Measure Take(int chromiumGroup, int browserPid)
 {
@@ -242,7 +152,7 @@ Run MeasureTabs(const std::string& program, PageServer& server, int tabs)
         return (chromium = ChromiumPidIn(folder)) > 0 &&
                GetFileAttributesA((folder + "\\connected").c_str()) != INVALID_FILE_ATTRIBUTES;
     }, kStartDeadlineMs);
-    const int browser = BrowserUnixPid(program);
+    const int browser = UnixPidOfProgram(program);
     if (mainWindow == nullptr || chromium == 0) {
         std::printf("N=%d: no main window or no Chromium\n", tabs);
         CloseAndWait(process, mainWindow, kPageDeadlineMs);

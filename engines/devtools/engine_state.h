@@ -174,6 +174,9 @@ struct View {
     bool colorWaiting = false;
     std::string colorValue;
     long long colorContext = 0;
+    bool dateWaiting = false;
+    nlohmann::json date;
+    long long dateContext = 0;
     bool filesWaiting = false;
     bool filesMultiple = false;
     long long filesNode = 0;

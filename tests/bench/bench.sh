@@ -9,7 +9,8 @@
 #
 # The bench lies in BUILD_DIR/wine-bench, or in the folder PELITRAVION_BENCH
 # names; PELITRAVION_BENCH_DPIS lists the DPI settings it holds ("96 120
-# 144" unless set; 96 is always among them). Its folder then holds:
+# 144" unless set; 96 is always among them); PELITRAVION_SCREEN sets the
+# size of the Xvfb it starts (1600x1000 unless set). Its folder then holds:
 #   display      the X display its programs use
 #   xauthority   the key to that display, when the bench started its own
 #                Xvfb: X clients need XAUTHORITY set to it
@@ -103,7 +104,7 @@ start_display() {
     # then: that desktop is left without a display driver, and no program
     # on it can make a window. A desktop session always keeps clients; this
     # server is told never to reset instead.
-    setsid Xvfb ":$n" -auth "$bench/xauthority" -screen 0 1600x1000x24 -nolisten tcp -noreset \
+    setsid Xvfb ":$n" -auth "$bench/xauthority" -screen 0 "${PELITRAVION_SCREEN:-1600x1000}x24" -nolisten tcp -noreset \
         </dev/null >"$bench/xvfb.log" 2>&1 &
     echo $! > "$bench/xvfb.pid"
     local deadline=$((SECONDS + 20))
