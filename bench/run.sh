@@ -4,8 +4,9 @@
 # and the goal: start-up against a floor program with the same window and
 # controls and against bare Win32 programs, an Add at tab 20 against one
 # at tab 1, idle processor use with static tabs, the cost of many tabs,
-# how many of many starts open no window, with each engine, and the
-# program file's size and imports; then a second table of the processes
+# how many of many starts open no window, with each engine, the program
+# file's size and imports, and the built-in engine's decoding of one
+# frame against its decoding before; then a second table of the processes
 # and memory that open tabs take on the built-in engine, and a third of
 # the built-in engine against Chromium alone
 # (bench/engine_against_chromium.sh, whose rounds it describes). Not a
@@ -231,6 +232,22 @@ table_row "program file size (KiB)" "" "$(calc "$size / 1024" 1)" "" "" "" "" \
     "<= 160, $(meets "$size <= 160 * 1024")"
 table_row "imported DLLs: $(echo $imports | tr '[:upper:]' '[:lower:]' | sed 's/\.dll//g')" "" \
     "$(echo $imports | wc -w)" "" "" "" "" "system only, $([ -z "$foreign" ] && echo yes || echo "NO:$foreign")"
+
+# --- The built-in engine's decoding of one frame: the engine's own decoder
+# against the way it decoded before (stb_image without SIMD, then copied
+# into the window's pixel order), at two sizes.
+echo "built-in engine: devtools_frame_decode, one frame decoded before and now" >&2
+frames=$(cd "$build/bin/devtools" && timeout 180 "$build/wine-run.sh" ./devtools_frame_decode.exe 2>&1 | tr -d '\r')
+echo "$frames" | grep -v '^result' | sed 's/^/  /' >&2
+# A field of the "result frame_decode <frame> <way> <min> <median> <max>"
+# line: 5 min, 6 median, 7 max.
+frame_ms() { echo "$frames" | awk -v f="page-$1" -v way="$2" -v col="$3" '$1 == "result" && $3 == f && $4 == way { print $col }'; }
+for size in 1200x700 1920x1080; do
+    before=$(frame_ms $size scalar-copy 6)
+    now=$(frame_ms $size engine 6)
+    table_row "built-in engine: one frame decoded, $size (ms)" "$(frame_ms $size engine 5)" "$now" \
+        "$(frame_ms $size engine 7)" "as it was decoded before" "$before" "$(ratio_of "$now" "$before")" ""
+done
 
 # --- Memory of open tabs on the built-in engine, a table of its own.
 echo "built-in engine: devtools_tabs_memory, N = $memory_tabs" >&2
