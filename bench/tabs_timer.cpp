@@ -288,6 +288,8 @@ int TimeAdds(const std::string& program, int rounds, const std::vector<int>& cou
         const auto range = std::minmax_element(times[i].begin(), times[i].end());
         std::printf("add %d %.1f %.1f %.1f\n", counts[i], *range.first, Median(times[i]), *range.second);
     }
+    return failures == 0 ? 0 : 1;
+}
 
 // Whether the window or any window on it still has something to paint.
 bool WaitsToPaint(HWND window)
