@@ -36,7 +36,7 @@ idle_rounds=${BENCH_IDLE_ROUNDS:-3}
 idle_seconds=${BENCH_IDLE_SECONDS:-10}
 start_count=${BENCH_STARTS:-500}
 tab_counts="50 400"
-add_counts="1 20"
+add_counts="1 2 20"
 idle_tabs=5
 memory_tabs="1 5 10"
 
@@ -125,7 +125,7 @@ for yardstick in floor bare bare-comctl; do
         "$label" "$median" "$ratio" "$goal"
 done
 
-# --- Add -> page painted at tab 1 and at tab 20, on the probe engine; one
+# --- Add -> page painted at tab 1, 2 and 20, on the probe engine; one
 # paint of the floor program's whole tab control beside the first.
 echo "Add until its page is painted: $add_rounds rounds, tabs $add_counts" >&2
 adds=$(wine_run "$build/bin/bench/tabs_timer.exe" --add "$program" "$add_rounds" $add_counts 2>&1 | tr -d '\r')
@@ -136,17 +136,22 @@ repaint=$(wine_run "$build/bin/bench/tabs_timer.exe" --repaint "$(wine_path "$wo
 echo "  floor program, the whole tab control painted: $repaint" >&2
 repaint=$(figure "$repaint" repaint 3)
 add_first=$(figure "$adds" 1 3)
+add_second=$(figure "$adds" 2 3)
+add_row() {
+    table_row "Add -> page painted at tab $1, probe engine (ms)" "$(figure "$adds" "$1" 2)" "$(figure "$adds" "$1" 3)" \
+        "$(figure "$adds" "$1" 4)" "$2" "$3" "$4" "$5"
+}
+add_row 1 "floor, whole tab control painted" "$repaint" "$(ratio_of "$add_first" "$repaint")" ""
+add_row 2 "" "" "" ""
 for n in $add_counts; do
+    [ "$n" -gt 2 ] || continue
     median=$(figure "$adds" "$n" 3)
-    if [ "$n" = 1 ]; then
-        table_row "Add -> page painted at tab 1, probe engine (ms)" "$(figure "$adds" "$n" 2)" "$median" \
-            "$(figure "$adds" "$n" 4)" "floor, whole tab control painted" "$repaint" \
-            "$(ratio_of "$median" "$repaint")" ""
-    else
-        ratio=$(ratio_of "$median" "$add_first")
-        table_row "Add -> page painted at tab $n, probe engine (ms)" "$(figure "$adds" "$n" 2)" "$median" \
-            "$(figure "$adds" "$n" 4)" "at tab 1" "$add_first" "$ratio" "$(at_most "$ratio" 1.1)"
-    fi
+    ratio=$(ratio_of "$median" "$add_first")
+    add_row "$n" "at tab 1" "$add_first" "$ratio" "$(at_most "$ratio" 1.1)"
+    # The first item makes comctl32 repaint the whole tab control: tab 2
+    # is the first Add without that.
+    ratio=$(ratio_of "$median" "$add_second")
+    add_row "$n" "at tab 2" "$add_second" "$ratio" "$(at_most "$ratio" 1.1)"
 done
 
 # --- Idle processor use with static tabs, on each engine.
