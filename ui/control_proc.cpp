@@ -2,7 +2,11 @@
 
 #include "ui/control_ids.h"
 #include "ui/handlers.h"
+#include "tabs/tab_set.h"
 #include "ui/support/control_data.h"
+#include "ui/support/paint_pieces.h"
+
+#include <vector>
 
 namespace {
 
@@ -80,6 +84,59 @@ std::int32_t OnControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
     return 0;
 }
 
+// A tab control's update region broken into more rectangles than this is
+// painted whole.
+constexpr std::size_t kMostTabPaintPieces = 8;
+
+// Where the tabs' pages show on the tab control, in its client pixels.
+std::vector<RECT> ShownPagesOn(HWND tabControl)
+{
+    std::vector<RECT> pages;
+    for (HWND page : clsWKE.ViewWindows) {
+        RECT rect;
+        if (page == nullptr || GetParent(page) != tabControl || !IsWindowVisible(page) || !GetWindowRect(page, &rect))
+            continue;
+        MapWindowPoints(HWND_DESKTOP, tabControl, reinterpret_cast<POINT*>(&rect), 2);
+        pages.push_back(rect);
+    }
+    return pages;
+}
+
+// The themed tab control draws its page's border by stretching one image
+// over the whole page, at a cost that grows with its clip box rather than
+// with what shows: under Wine about 0.8 s for a maximised window, even when
+// a tab's page covers all but the border, and every message waits behind
+// it. Painted piece by piece, each piece clipped to a rectangle that no
+// page covers, the control draws only what shows; the pages paint
+// themselves.
+LRESULT PaintTabControl(HWND window, const ControlData* record)
+{
+    std::vector<RECT> pieces;
+    bool known = false;
+    if (HRGN update = CreateRectRgn(0, 0, 0, 0)) {
+        known = GetUpdateRgn(window, update, FALSE) != ERROR;
+        if (known)
+            pieces = PiecesToPaint(update, ShownPagesOn(window));
+        DeleteObject(update);
+    }
+    if (!known || pieces.size() > kMostTabPaintPieces)
+        return PassOn(window, record, WM_PAINT, 0, 0);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (dc != nullptr) {
+        for (const RECT& piece : pieces) {
+            HRGN clip = CreateRectRgnIndirect(&piece);
+            SelectClipRgn(dc, clip);
+            if (clip != nullptr)
+                DeleteObject(clip);
+            PassOn(window, record, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        }
+        SelectClipRgn(dc, nullptr);
+    }
+    EndPaint(window, &paint);
+    return 0;
+}
+
 }  // namespace
 
 LRESULT CALLBACK FRMBROWSER_CONTROLPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -91,5 +148,7 @@ LRESULT CALLBACK FRMBROWSER_CONTROLPROC(HWND window, UINT message, WPARAM wParam
     }
     if (std::int32_t result = OnControlMessage(window, message, wParam, lParam))
         return result;
+    if (message == WM_PAINT && wParam == 0 && record != nullptr && GetDlgCtrlID(window) == ID_TABCONTROL1)
+        return PaintTabControl(window, record);
     return PassOn(window, record, message, wParam, lParam);
 }
