@@ -1,10 +1,12 @@
 #include "ui/control_proc.h"
 
+#include "tabs/tab_set.h"
 #include "ui/control_ids.h"
 #include "ui/handlers.h"
-#include "tabs/tab_set.h"
 #include "ui/support/control_data.h"
 #include "ui/support/paint_pieces.h"
+
+#include <commctrl.h>
 
 #include <vector>
 
@@ -102,21 +104,81 @@ std::vector<RECT> ShownPagesOn(HWND tabControl)
     return pages;
 }
 
+// How far inside its display area the plain middle of a page starts: clear
+// of the corners and edges of the page's border image.
+constexpr int kPlainMiddleInset = 8;
+
+// The middle of the tab control's page, in its client pixels; empty when
+// the control is too small to have one.
+RECT PlainMiddleOf(HWND tabControl)
+{
+    RECT middle = {};
+    GetClientRect(tabControl, &middle);
+    SendMessageA(tabControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&middle));
+    InflateRect(&middle, -kPlainMiddleInset, -kPlainMiddleInset);
+    if (middle.right <= middle.left || middle.bottom <= middle.top)
+        SetRectEmpty(&middle);
+    return middle;
+}
+
+// The middle of a page that no tab's page covers, as the control paints
+// it, at a fraction of the cost: one column of it painted by the control
+// into a bitmap, then repeated across. The middle of the border image is
+// stretched on its own, the same in every column (plain, or shaded from
+// top to bottom).
+void PaintPlainMiddle(HWND window, const ControlData* record, HDC dc, const RECT& middle)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    const int column = (middle.left + middle.right) / 2;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 1, client.bottom);
+    if (memory != nullptr && bitmap != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        SetWindowOrgEx(memory, column, 0, nullptr);
+        PassOn(window, record, WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
+        SetWindowOrgEx(memory, 0, 0, nullptr);
+        HRGN clip = CreateRectRgnIndirect(&middle);
+        SelectClipRgn(dc, clip);
+        if (clip != nullptr)
+            DeleteObject(clip);
+        const int mode = SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, middle.left, middle.top, middle.right - middle.left, middle.bottom - middle.top, memory, 0,
+                   middle.top, 1, middle.bottom - middle.top, SRCCOPY);
+        SetStretchBltMode(dc, mode);
+        SelectObject(memory, previous);
+    }
+    if (bitmap != nullptr)
+        DeleteObject(bitmap);
+    if (memory != nullptr)
+        DeleteDC(memory);
+}
+
 // The themed tab control draws its page's border by stretching one image
 // over the whole page, at a cost that grows with its clip box rather than
 // with what shows: under Wine about 0.8 s for a maximised window, even when
 // a tab's page covers all but the border, and every message waits behind
 // it. Painted piece by piece, each piece clipped to a rectangle that no
 // page covers, the control draws only what shows; the pages paint
-// themselves.
+// themselves, and the middle of a page that none covers is repeated from
+// one column of it.
 LRESULT PaintTabControl(HWND window, const ControlData* record)
 {
     std::vector<RECT> pieces;
+    std::vector<RECT> covered = ShownPagesOn(window);
+    RECT middle = {};
     bool known = false;
     if (HRGN update = CreateRectRgn(0, 0, 0, 0)) {
         known = GetUpdateRgn(window, update, FALSE) != ERROR;
+        if (known && covered.empty()) {
+            middle = PlainMiddleOf(window);
+            if (!IsRectEmpty(&middle) && RectInRegion(update, &middle))
+                covered.push_back(middle);
+            else
+                SetRectEmpty(&middle);
+        }
         if (known)
-            pieces = PiecesToPaint(update, ShownPagesOn(window));
+            pieces = PiecesToPaint(update, covered);
         DeleteObject(update);
     }
     if (!known || pieces.size() > kMostTabPaintPieces)
@@ -131,6 +193,8 @@ LRESULT PaintTabControl(HWND window, const ControlData* record)
                 DeleteObject(clip);
             PassOn(window, record, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
         }
+        if (!IsRectEmpty(&middle))
+            PaintPlainMiddle(window, record, dc, middle);
         SelectClipRgn(dc, nullptr);
     }
     EndPaint(window, &paint);
