@@ -5,6 +5,7 @@
 #include "ui/handlers.h"
 #include "ui/support/control_data.h"
 #include "ui/support/paint_pieces.h"
+#include "ui/support/scaling.h"
 
 #include <commctrl.h>
 
@@ -88,7 +89,7 @@ std::int32_t OnControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 // A tab control's update region broken into more rectangles than this is
 // painted whole.
-constexpr std::size_t kMostTabPaintPieces = 8;
+constexpr std::size_t kMostTabPaintPieces = 16;
 
 // Where the tabs' pages show on the tab control, in its client pixels.
 std::vector<RECT> ShownPagesOn(HWND tabControl)
@@ -104,18 +105,19 @@ std::vector<RECT> ShownPagesOn(HWND tabControl)
     return pages;
 }
 
-// How far inside its display area the plain middle of a page starts: clear
-// of the corners and edges of the page's border image.
-constexpr int kPlainMiddleInset = 8;
+// How far inside its display area the plain middle of a page starts, in
+// design units: clear of the corners and edges of the page's border image.
+constexpr float kPlainMiddleInset = 8;
 
 // The middle of the tab control's page, in its client pixels; empty when
 // the control is too small to have one.
-RECT PlainMiddleOf(HWND tabControl)
+RECT PlainMiddleOf(HWND tabControl, const ControlData* record)
 {
     RECT middle = {};
     GetClientRect(tabControl, &middle);
-    SendMessageA(tabControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&middle));
-    InflateRect(&middle, -kPlainMiddleInset, -kPlainMiddleInset);
+    PassOn(tabControl, record, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&middle));
+    InflateRect(&middle, -static_cast<int>(DesignToPixelsX(kPlainMiddleInset)),
+                -static_cast<int>(DesignToPixelsY(kPlainMiddleInset)));
     if (middle.right <= middle.left || middle.bottom <= middle.top)
         SetRectEmpty(&middle);
     return middle;
@@ -171,7 +173,7 @@ LRESULT PaintTabControl(HWND window, const ControlData* record)
     if (HRGN update = CreateRectRgn(0, 0, 0, 0)) {
         known = GetUpdateRgn(window, update, FALSE) != ERROR;
         if (known && covered.empty()) {
-            middle = PlainMiddleOf(window);
+            middle = PlainMiddleOf(window, record);
             if (!IsRectEmpty(&middle) && RectInRegion(update, &middle))
                 covered.push_back(middle);
             else
