@@ -2,7 +2,8 @@
 # Measures Pelitravion and prints a table: start-up against a bare Win32
 # program, the cost of many tabs on the probe engine, how many of many
 # starts open no window, with each engine, the program file's size and
-# imports, and the built-in engine's frame rate and click-to-paint latency;
+# imports, the built-in engine's frame rate and click-to-paint latency and
+# its decoding of one frame;
 # then a second table of the processes and memory that open tabs take on
 # the built-in engine. Not a test: it prints figures and fails only
 # when a measurement could not be taken.
@@ -90,6 +91,11 @@ fps=$(echo "$engine" | sed -n 's/.*: \([0-9.]*\) frames painted a second.*/\1/p'
 click_mean=$(echo "$engine" | sed -n 's/^click to paint: \([0-9.]*\) ms on average.*/\1/p')
 click_worst=$(echo "$engine" | sed -n 's/.* \([0-9.]*\) ms at worst.*/\1/p')
 
+echo "built-in engine: devtools_frame_decode, one frame decoded before and now" >&2
+frames=$(cd "$build/bin/devtools" && timeout 180 "$build/wine-run.sh" ./devtools_frame_decode.exe 2>&1 | tr -d '\r')
+echo "$frames" | grep -v '^result' | sed 's/^/  /' >&2
+frame_ms() { echo "$frames" | awk -v f="page-$1" -v way="$2" '$1 == "result" && $3 == f && $4 == way { print $6 }'; }
+
 echo "built-in engine: devtools_tabs_memory, N = $memory_tabs" >&2
 memory=$(cd "$build/bin/devtools" && timeout 300 "$build/wine-run.sh" ./devtools_tabs_memory.exe \
     "$(wine_path "$build/bin/Pelitravion.exe")" $memory_tabs 2>&1 | tr -d '\r')
@@ -139,6 +145,16 @@ for dll in $imports; do row "  $dll" "" "" ""; done
 row "built-in engine: frames a second" "${fps:-not measured}" "" ""
 row "built-in engine: click to paint, mean (ms)" "${click_mean:-not measured}" "" ""
 row "built-in engine: click to paint, worst (ms)" "${click_worst:-not measured}" "" ""
+for size in 1200x700 1920x1080; do
+    decode_before=$(frame_ms $size scalar-copy)
+    decode_now=$(frame_ms $size engine)
+    if [ -n "$decode_before" ] && [ -n "$decode_now" ]; then
+        row "frame decode $size, before / now (ms)" "$decode_before / $decode_now" "" ""
+        row "  now as fast as before" "$(calc "$decode_before / $decode_now" 2)x" "" ""
+    else
+        row "frame decode $size" "not measured" "" ""
+    fi
+done
 
 echo
 for engine in probe built-in; do

@@ -5,6 +5,7 @@ namespace devtools {
 const char kActionBindingName[] = "__pelitravionAction";
 const char kChooseOptionCall[] = "window.__pelitravionChoose&&window.__pelitravionChoose";
 const char kChooseColorCall[] = "window.__pelitravionChooseColor&&window.__pelitravionChooseColor";
+const char kChooseDateCall[] = "window.__pelitravionChooseDate&&window.__pelitravionChooseDate";
 
 // Only trusted events count: a page's script cannot make one, so nothing
 // it does reaches the clipboard, opens a menu, a list or a tab. The page's
@@ -199,6 +200,60 @@ const char kActionScript[] = R"JS((function () {
   window.__pelitravionChooseColor = function (value) {
     var input = shownColor;
     if (!input || !input.isConnected || input.disabled || input.value === value) return;
+    input.value = value;
+    input.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
+    input.dispatchEvent(new Event('change', {bubbles: true}));
+  };
+
+  // Chromium's own pickers of date and time fields open unseen and take
+  // the keyboard: after each of the user's clicks and keys, one that opened
+  // (the field's own button, or the page's showPicker() in its handler) is
+  // closed (the field's blur closes it) and the field keeps the keyboard,
+  // for typing. A date field's gives way to the system's month calendar;
+  // F4 opens that too, as in Windows.
+  var timeTypes = ['date', 'time', 'datetime-local', 'month', 'week'];
+  var shownDate = null;
+  var showDate = function (input) {
+    var offset = frameOffset();
+    if (!offset) return;
+    var box = input.getBoundingClientRect();
+    var left = box.left + offset.left, top = box.top + offset.top;
+    shownDate = input;
+    send({kind: 'date', value: String(input.value), min: String(input.min), max: String(input.max),
+          left: left, top: top, right: left + box.width, bottom: top + box.height});
+  };
+  var isOpen = function (input) {
+    try { return !!input && input.matches(':open'); } catch (e) { return false; }
+  };
+  var openPicker = function (target) {
+    var input = closest(target, 'input');
+    if (isOpen(input)) return input;
+    try { return document.querySelector('input:open'); } catch (e) { return null; }
+  };
+  var afterPicker = function (event) {
+    if (!event.isTrusted) return;
+    var input = closest(event.target, 'input');
+    if (input && input.type === 'date' && event.type === 'keydown' && event.key === 'F4' && !event.altKey &&
+        !event.ctrlKey && !input.disabled && !input.readOnly) {
+      event.preventDefault();
+      showDate(input);
+      return;
+    }
+    setTimeout(function () {
+      var opened = openPicker(event.target);
+      if (!opened || timeTypes.indexOf(opened.type) < 0) return;
+      if (document.activeElement !== opened) opened.focus();
+      opened.blur();
+      opened.focus();
+      if (opened.type === 'date') showDate(opened);
+    }, 0);
+  };
+  window.addEventListener('click', afterPicker, true);
+  window.addEventListener('keydown', afterPicker, true);
+  window.__pelitravionChooseDate = function (value) {
+    var input = shownDate;
+    if (!input || !input.isConnected || input.disabled || input.readOnly || input.type !== 'date' ||
+        input.value === value) return;
     input.value = value;
     input.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
     input.dispatchEvent(new Event('change', {bubbles: true}));

@@ -17,6 +17,8 @@ namespace devtools {
 //           a drop-down the user opened, its box in the top page's CSS pixels
 //   tooltip text: the title attribute under the mouse, "" for none
 //   color   value: a colour field the user opened, its "#rrggbb"
+//   date    value, min, max: a date field the user opened, as the field
+//           has them; left/top/right/bottom: its box as for select
 //   caret   left, top, bottom: the caret of the focused field, in the top
 //           page's CSS pixels
 extern const char kActionBindingName[];
@@ -28,5 +30,7 @@ extern const char kActionScript[];
 extern const char kChooseOptionCall[];
 // The same for the colour a color report came from; a "#rrggbb" text follows.
 extern const char kChooseColorCall[];
+// The same for the day a date report came from; a "yyyy-mm-dd" text follows.
+extern const char kChooseDateCall[];
 
 }  // namespace devtools

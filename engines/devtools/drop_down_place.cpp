@@ -22,4 +22,16 @@ ScreenBox DropDownPlace(const ScreenBox& anchor, const ScreenBox& workArea, int 
     return {left, top, left + width, top + height};
 }
 
+ScreenBox PickerPlace(const ScreenBox& anchor, const ScreenBox& workArea, int width, int height)
+{
+    const bool fitsBelow = anchor.bottom + height <= workArea.bottom;
+    const bool fitsAbove = anchor.top - height >= workArea.top;
+    int top = fitsBelow || !fitsAbove ? anchor.bottom : anchor.top - height;
+    // Fitting neither side, it stays on the screen over its element.
+    top = std::max(std::min(top, workArea.bottom - height), workArea.top);
+    int left = std::min(anchor.left, workArea.right - width);
+    left = std::max(left, workArea.left);
+    return {left, top, left + width, top + height};
+}
+
 }  // namespace devtools

@@ -31,7 +31,7 @@ namespace devtools {
 
 // Posted by the engine's threads to a view's window, once until it is handled.
 constexpr UINT kNotesWaiting = WM_APP + 1;    // the view has notes to deliver
-constexpr UINT kFrameWaiting = WM_APP + 2;    // the view has a new frame to paint
+constexpr UINT kFrameWaiting = WM_APP + 2;    // the view has a new frame (View::newest)
 constexpr UINT kPageMade = WM_APP + 3;        // the view's page is made (View::madeTarget)
 constexpr UINT kEngineChanged = WM_APP + 4;   // Chromium is ready, could not start, or is gone
 constexpr UINT kPageCrashed = WM_APP + 5;     // the page's renderer has ended
@@ -65,6 +65,13 @@ enum class PageStep {
     kMaking,      // asked for
     kPreparing,   // made; its script, bindings and size are on their way
     kReady,
+};
+
+// A screencast frame: the bytes Chromium sent, and the picture they make.
+// A hidden view keeps the bytes alone.
+struct Frame {
+    std::shared_ptr<const std::string> encoded;
+    std::shared_ptr<const FrameImage> image;
 };
 
 // A command for a view's page, kept until the page is there.
@@ -167,11 +174,15 @@ struct View {
     bool colorWaiting = false;
     std::string colorValue;
     long long colorContext = 0;
+    bool dateWaiting = false;
+    nlohmann::json date;
+    long long dateContext = 0;
     bool filesWaiting = false;
     bool filesMultiple = false;
     long long filesNode = 0;
     bool composing = false;   // the page shows a composition of the input method
-    std::shared_ptr<FrameImage> shown;
+    Frame shown;
+    bool showingFrames = true;   // its frames are decoded: the window shows
     SystemCursor cursor = SystemCursor::kArrow;
     // The address of the popup this view took as its page: the browser's
     // load of that same address comes next and is not carried out again.
@@ -233,7 +244,12 @@ struct View {
     // Only the newest cursor counts, however often the page reports one.
     SystemCursor reportedCursor = SystemCursor::kArrow;
     bool cursorReported = false;
-    std::shared_ptr<FrameImage> newest;
+    // The newest frame from Chromium, as the reader left it (Base64 text);
+    // the engine's decoder takes it from there.
+    std::string pendingFrame;
+    bool framePending = false;
+    bool framesHidden = false;   // the decoder keeps their bytes alone
+    Frame newest;                // decoded, for the window to take
     bool framePosted = false;
     // The address of the page's latest window.open; its popup, if Chromium
     // allows one, comes after it.
@@ -257,6 +273,12 @@ struct Engine {
     HANDLE starterPark = nullptr;     // never set
     HANDLE abandon = nullptr;         // set when the library goes: a start gives up
     HANDLE firstAnswer = nullptr;     // Chromium answered its first command
+    // The thread that decodes the views' frames, and what it waits on.
+    HANDLE decoder = nullptr;
+    HANDLE decoderWake = nullptr;     // a view has a frame pending
+    HANDLE decoderStop = nullptr;
+    HANDLE decoderDone = nullptr;     // set once it has left our code
+    HANDLE decoderPark = nullptr;     // never set
 
     std::mutex lock;                // guards state, views and every View's shared part
     EngineState state = EngineState::kIdle;

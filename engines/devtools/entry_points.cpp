@@ -6,6 +6,7 @@
 #include "engines/devtools/engine_start.h"
 #include "engines/devtools/engine_state.h"
 #include "engines/devtools/file_chooser.h"
+#include "engines/devtools/frame_decoder.h"
 #include "engines/devtools/history.h"
 #include "engines/devtools/page_dialogs.h"
 #include "engines/devtools/page_input.h"
@@ -52,6 +53,7 @@ void __cdecl wkeInit()
         return;
     engine.started = true;
     RegisterViewClass(engine.module);
+    StartFrameDecoder();
     StartChromium();
 }
 
@@ -236,9 +238,11 @@ void __cdecl wkeOnURLChanged2(WebView handle, WkeURLChangedHandler handler, std:
 }  // extern "C"
 
 // Chromium ends with the library: on FreeLibrary a start under way is given
-// up, the reader and writer are stopped and the pipes closed first; at process exit every other thread is gone
-// already and only the stop command is left to run (the pipes close with
-// the process, which would end Chromium by itself a moment later).
+// up, the reader and writer are stopped and the pipes closed first, then the
+// frame decoder, which no frame reaches any more; at process exit every
+// other thread is gone already and only the stop command is left to run
+// (the pipes close with the process, which would end Chromium by itself a
+// moment later).
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     Engine& engine = TheEngine();
@@ -247,8 +251,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         DisableThreadLibraryCalls(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
         EndChromium(reserved != nullptr);
-        if (reserved == nullptr)
+        if (reserved == nullptr) {
+            EndFrameDecoder();
             UnregisterViewClass(instance);
+        }
     }
     return TRUE;
 }

@@ -1,8 +1,8 @@
 #include "engines/devtools/event_routing.h"
 
-#include "engines/devtools/base64.h"
 #include "engines/devtools/cdp_events.h"
 #include "engines/devtools/downloads.h"
+#include "engines/devtools/frame_decoder.h"
 #include "engines/devtools/history.h"
 #include "engines/devtools/popups.h"
 #include "engines/devtools/title_limit.h"
@@ -59,24 +59,16 @@ void PostAddressLocked(View& view, const std::string& address)
     RefreshHistoryLocked(view);
 }
 
-void ReceiveFrame(const CdpEvent& event)
+// The reader acknowledges the frame first, so Chromium draws the next one
+// while ours is decoded, and leaves it to the engine's decoder.
+void ReceiveFrame(CdpEvent& event)
 {
     Engine& engine = TheEngine();
-    // Acknowledged first, so Chromium draws the next frame while we decode.
     engine.client.Post("Page.screencastFrameAck", {{"sessionId", event.number}}, event.session);
-    std::string encoded;
-    auto image = std::make_shared<FrameImage>();
-    if (!Base64Decode(event.text, encoded) || !DecodeFrameImage(encoded, *image))
-        return;
     std::lock_guard<std::mutex> hold(engine.lock);
     View* view = FindViewBySessionLocked(event.session);
-    if (view == nullptr)
-        return;
-    view->newest = std::move(image);   // the newest frame wins
-    if (!view->framePosted) {
-        view->framePosted = true;
-        PostMessageW(view->window, kFrameWaiting, 0, 0);
-    }
+    if (view != nullptr)
+        LeaveFrameLocked(*view, std::move(event.text));
 }
 
 }  // namespace

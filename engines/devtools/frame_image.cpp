@@ -1,33 +1,70 @@
 #include "engines/devtools/frame_image.h"
 
+#include "engines/devtools/frame_memory.h"
+
+#include <emmintrin.h>
+
+// Built with -msse2 -mstackrealign: on 32-bit MinGW stb_image uses its SSE2
+// kernels only when told the stack is realigned, since Windows keeps it
+// aligned to 4 bytes only. Its memory is kept from frame to frame.
 #define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_MINGW_ENABLE_SSE2
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+// Chromium sends frames at most the size of a screen; a header claiming
+// more is a broken frame.
+#define STBI_MAX_DIMENSIONS 16384
+#define STBI_MALLOC(size) devtools::TakeFrameBlock(size)
+#define STBI_REALLOC(block, size) devtools::ResizeFrameBlock(block, size)
+#define STBI_FREE(block) devtools::GiveBackFrameBlock(block)
 #include <stb/stb_image.h>
 
 namespace devtools {
 
+void FramePixelsFree::operator()(std::uint8_t* pixels) const
+{
+    stbi_image_free(pixels);
+}
+
+void RgbaToOpaqueBgra(std::uint8_t* pixels, std::size_t count)
+{
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::size_t index = 0;
+    for (; index + 4 <= count; index += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + index * 4);
+        const __m128i rgba = _mm_loadu_si128(at);
+        const __m128i ends = _mm_and_si128(rgba, redBlue);   // red in byte 0, blue in byte 2
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(ends, 16), _mm_srli_epi32(ends, 16));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_or_si128(swapped, _mm_and_si128(rgba, green)), opaque));
+    }
+    for (; index < count; ++index) {
+        std::uint8_t* pixel = pixels + index * 4;
+        const std::uint8_t red = pixel[0];
+        pixel[0] = pixel[2];
+        pixel[2] = red;
+        pixel[3] = 0xFF;
+    }
+}
+
 bool DecodeFrameImage(const std::string& encoded, FrameImage& image)
 {
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
-                                          static_cast<int>(encoded.size()), &width, &height, &channels, 4);
-    if (rgba == nullptr)
+    if (encoded.empty() || encoded.size() > 0x7FFFFFFF)
         return false;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
+                                            static_cast<int>(encoded.size()), &width, &height, &channels, 4);
+    if (pixels == nullptr)
+        return false;
+    RgbaToOpaqueBgra(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     image.width = width;
     image.height = height;
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    image.bgra.resize(pixels * 4);
-    for (std::size_t index = 0; index < pixels; ++index) {
-        image.bgra[index * 4 + 0] = rgba[index * 4 + 2];
-        image.bgra[index * 4 + 1] = rgba[index * 4 + 1];
-        image.bgra[index * 4 + 2] = rgba[index * 4 + 0];
-        image.bgra[index * 4 + 3] = 0xFF;
-    }
-    stbi_image_free(rgba);
+    image.bgra.reset(pixels);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engines/devtools/color_chooser.h"
 #include "engines/devtools/context_menu.h"
 #include "engines/devtools/css_color.h"
+#include "engines/devtools/date_chooser.h"
 #include "engines/devtools/edit_commands.h"
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/file_chooser.h"
@@ -119,6 +120,17 @@ void TakeColor(View& view, const json& action, long long context)
     Ask(view);
 }
 
+void TakeDate(View& view, const json& action, long long context)
+{
+    if (!TakePress(view, 0) && !WithinLast(view.lastInputTick, kUserActionMs))
+        return;
+    view.lastInputTick -= kUserActionMs;
+    view.date = action;
+    view.dateContext = context;
+    view.dateWaiting = true;
+    Ask(view);
+}
+
 void ShowMenu(View& view)
 {
     view.menuWaiting = false;
@@ -190,6 +202,31 @@ void ShowColorDialog(View& view)
                             view.session);
 }
 
+void ShowDateCalendar(View& view)
+{
+    view.dateWaiting = false;
+    const json field = std::move(view.date);
+    view.date = json();
+    const long long context = view.dateContext;
+    DateChoice choice;
+    choice.hasValue = ParseFieldDate(TextField(field, "value"), choice.value);
+    choice.hasFirst = ParseFieldDate(TextField(field, "min"), choice.first);
+    choice.hasLast = ParseFieldDate(TextField(field, "max"), choice.last);
+    const WebView handle = view.handle;
+    FieldDate chosen;
+    bool taken;
+    {
+        ModalScope modal(view);
+        taken = ChooseFieldDate(view.window, ScreenBoxOf(view, field), choice, chosen);
+    }
+    if (!taken || FindView(handle) != &view)
+        return;
+    TheEngine().client.Post("Runtime.evaluate",
+                            {{"expression", std::string(kChooseDateCall) + "('" + FieldDateText(chosen) + "')"},
+                             {"contextId", context}},
+                            view.session);
+}
+
 void ShowFileDialog(View& view)
 {
     view.filesWaiting = false;
@@ -229,6 +266,8 @@ void TakePageAction(View& view, const std::string& payload, long long context)
         TakeCaret(view, action);
     else if (kind == "color")
         TakeColor(view, action, context);
+    else if (kind == "date")
+        TakeDate(view, action, context);
 }
 
 void TakeFileChooser(View& view, const std::string& mode, long long node)
@@ -255,7 +294,7 @@ LRESULT ShowWhatWaits(View& view)
     // Asked for while a dialog of ours shows: the user was not answering
     // this page, and one loop of ours runs at a time.
     if (TheEngine().modalDepth > 0) {
-        view.menuWaiting = view.listWaiting = view.colorWaiting = view.filesWaiting = false;
+        view.menuWaiting = view.listWaiting = view.colorWaiting = view.dateWaiting = view.filesWaiting = false;
         return 0;
     }
     if (view.menuWaiting) {
@@ -273,6 +312,11 @@ LRESULT ShowWhatWaits(View& view)
     }
     if (view.colorWaiting) {
         ShowColorDialog(view);
+        if (FindView(handle) != &view)
+            return 0;
+    }
+    if (view.dateWaiting) {
+        ShowDateCalendar(view);
         if (FindView(handle) != &view)
             return 0;
     }

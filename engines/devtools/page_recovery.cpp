@@ -126,7 +126,7 @@ void StartUserAction(View& view, const UserAction& action)
     view.loading = carried.kind != UserAction::kStop;
     const bool crashed = view.notice == ViewNotice::kPageCrashed;
     if (carried.kind != UserAction::kStop && crashed) {
-        view.shown.reset();
+        view.shown = Frame();
         ShowNotice(view, ViewNotice::kNone);
     }
     // A navigation still waiting for the renderer gives way to this action.
@@ -228,7 +228,7 @@ void OnPageCrashed(View& view)
         return;
     }
     view.loading = false;
-    view.shown.reset();
+    view.shown = Frame();
     ShowNotice(view, ViewNotice::kPageCrashed);
 }
 

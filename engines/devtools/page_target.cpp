@@ -240,7 +240,7 @@ void OnEngineChanged(View& view)
         view.queued.clear();
         view.casting = false;
         view.loading = false;
-        view.shown.reset();
+        view.shown = Frame();
         ShowNotice(view, ViewNotice::kEngineGone);
         return;
     case EngineState::kUnavailable:

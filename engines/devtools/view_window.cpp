@@ -10,6 +10,7 @@
 #include "engines/devtools/page_recovery.h"
 #include "engines/devtools/page_target.h"
 #include "engines/devtools/popups.h"
+#include "engines/devtools/view_frames.h"
 #include "engines/devtools/view_input.h"
 #include "engines/devtools/view_notice.h"
 #include "ui/support/guards.h"
@@ -219,42 +220,9 @@ void StopScreencast(View& view)
     view.casting = false;
 }
 
-void PaintFrame(View& view, HDC dc, const RECT& client)
+LRESULT OnFrameWaiting(View& view)
 {
-    const std::shared_ptr<FrameImage>& image = view.shown;
-    if (!image || image->width == 0) {
-        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        return;
-    }
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = image->width;
-    info.bmiHeader.biHeight = -image->height;   // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    // Frames come at the window's size; between a resize and the next frame
-    // the last one is stretched.
-    if (image->width == client.right && image->height == client.bottom) {
-        SetDIBitsToDevice(dc, 0, 0, image->width, image->height, 0, 0, 0, image->height, image->bgra.data(), &info,
-                          DIB_RGB_COLORS);
-    } else {
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, image->width, image->height, image->bgra.data(),
-                      &info, DIB_RGB_COLORS, SRCCOPY);
-    }
-}
-
-LRESULT TakeNewestFrame(View& view)
-{
-    {
-        std::lock_guard<std::mutex> hold(TheEngine().lock);
-        if (view.newest)
-            view.shown = std::move(view.newest);
-        view.newest.reset();
-        view.framePosted = false;
-    }
-    InvalidateRect(view.window, nullptr, FALSE);
+    TakeNewestFrame(view);
     return 0;
 }
 
@@ -333,10 +301,12 @@ LRESULT OnSize(View& view, WPARAM, LPARAM lParam)
 
 LRESULT OnShowWindow(View& view, WPARAM wParam, LPARAM lParam)
 {
-    if (wParam)
+    if (wParam) {
         BecameVisible(view);
-    else
+    } else {
         StopScreencast(view);
+        HideFrames(view);
+    }
     return DefWindowProcW(view.window, WM_SHOWWINDOW, wParam, lParam);
 }
 
@@ -356,7 +326,7 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     NoteUserInput(*view, message, wParam);
     switch (message) {
     case kNotesWaiting:           return DeliverNotes(*view);
-    case kFrameWaiting:           return TakeNewestFrame(*view);
+    case kFrameWaiting:           return OnFrameWaiting(*view);
     case kAskWaiting:             return ShowWhatWaits(*view);
     case kPageMade:               return OnPageMadeMessage(*view);
     case kPagePrepared:           return OnPagePreparedMessage(*view);
@@ -435,6 +405,7 @@ json DeviceMetricsFor(View& view, int pixelWidth, int pixelHeight)
 // sending frames.
 void BecameVisible(View& view)
 {
+    ShowFrames(view);
     if (view.page != PageStep::kReady)
         return;
     TheEngine().client.Post("Target.activateTarget", {{"targetId", view.target}}, std::string());

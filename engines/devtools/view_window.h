@@ -1,5 +1,6 @@
 // A view's window on the browser's thread: it shows the page's screencast,
-// takes the notes and frames the reader thread leaves for it, hands the
+// takes the notes the reader thread and the frames the decoder leave for it
+// (view_frames.h keeps those), hands the
 // notes to the browser's handlers, and shows the cursor the page asks for.
 #pragma once
 

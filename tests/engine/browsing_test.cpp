@@ -1,10 +1,10 @@
 // The real browser on the built-in engine, used the way people use a
 // Windows browser: selecting with the mouse, the Windows clipboard, the
 // context menu, links opened in new tabs, drop-down lists, tooltips,
-// uploads, addresses typed without a scheme, zoom. Input goes through the
-// X server; the clipboard, menus, lists and dialogs are read back from this
-// process, in the browser's Wine prefix. The pages tell the test's server
-// what they saw.
+// uploads, date and time fields, addresses typed without a scheme, zoom.
+// Input goes through the X server; the clipboard, menus, lists, the month
+// calendar and dialogs are read back from this process, in the browser's
+// Wine prefix. The pages tell the test's server what they saw.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "tests/engine/support/browser_run.h"
 #include "tests/support/waiting.h"
@@ -25,6 +25,8 @@ namespace {
 
 constexpr DWORD kPageDeadlineMs = 20000;
 constexpr DWORD kShortDeadlineMs = 5000;
+// How long a check that something does not happen waits for it.
+constexpr DWORD kNothingHappensMs = 1000;
 
 // Reports of the pages to the test's server: report(path, value) asks for
 // path?value, boxes(path, ids) for path?l,t,r,b;... of each element.
@@ -423,9 +425,11 @@ TEST_F(Browsing, LinksInNewTabsAndDropDownLists)
         return POINT{(listBox.left + listBox.right) / 2, listBox.top + 1 + index * itemHeight + itemHeight / 2};
     };
     ASSERT_TRUE(input.Clicks(xWindow, option(2), XInput::kLeft, 1)) << input.LastFailure();
-    Sleep(300);
-    EXPECT_EQ(SendMessageW(list(), LB_GETCURSEL, 0, 0), 2) << "the click did not reach the list";
-    EXPECT_NE(list(), nullptr) << "a disabled option closed the list";
+    EXPECT_TRUE(PumpUntil([&] { return SendMessageW(list(), LB_GETCURSEL, 0, 0) == 2; }, kShortDeadlineMs))
+        << "the click did not reach the list";
+    // The release has had its time to close the list, had it closed it.
+    EXPECT_FALSE(PumpUntil([&] { return list() == nullptr; }, kNothingHappensMs))
+        << "a disabled option closed the list";
     ASSERT_TRUE(input.Clicks(xWindow, option(3), XInput::kLeft, 1)) << input.LastFailure();
     EXPECT_TRUE(listGoes());
     EXPECT_TRUE(ReportedEqual("/changed", "d")) << "change: " << LastReport("/changed");
@@ -492,7 +496,9 @@ TEST_F(Browsing, TooltipsUploadsAndColours)
     // To the folder first, then both files in it.
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    Sleep(500);
+    // In the folder, the dialog empties its name box.
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(name).empty(); }, kShortDeadlineMs))
+        << "the dialog did not go to the folder: " << TextOf(name);
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\"first.txt\" \"second.txt\""));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("#32770") == nullptr; }, kShortDeadlineMs));
@@ -505,11 +511,195 @@ TEST_F(Browsing, TooltipsUploadsAndColours)
     EXPECT_EQ(TextOf(GetDlgItem(dialog, kRed)), "16") << "the dialog starts from the field's colour";
     EXPECT_EQ(TextOf(GetDlgItem(dialog, kGreen)), "32");
     EXPECT_EQ(TextOf(GetDlgItem(dialog, kBlue)), "48");
+    const int kLuminosity = 705;   // follows the red, green and blue boxes
+    const std::string luminosity = TextOf(GetDlgItem(dialog, kLuminosity));
     SendMessageA(GetDlgItem(dialog, kRed), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("255"));
-    Sleep(300);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(GetDlgItem(dialog, kLuminosity)) != luminosity; }, kShortDeadlineMs))
+        << "the dialog did not take the red: luminosity " << luminosity;
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("#32770") == nullptr; }, kShortDeadlineMs));
     EXPECT_TRUE(ReportedEqual("/colour", "#ff2030")) << LastReport("/colour");
+
+    EXPECT_EQ(browser.Close(), 0);
+}
+
+// A message to a control of the browser's whose answer is written into
+// memory: the memory is the browser's, copied there and back.
+template <typename Data>
+bool AskControl(const BrowserRun& browser, HWND control, UINT message, WPARAM wParam, Data& data, LRESULT* answer)
+{
+    HANDLE process = browser.Process();
+    void* remote = VirtualAllocEx(process, nullptr, sizeof data, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr)
+        return false;
+    DWORD_PTR result = 0;
+    const bool asked = WriteProcessMemory(process, remote, &data, sizeof data, nullptr) &&
+                       SendMessageTimeoutW(control, message, wParam, reinterpret_cast<LPARAM>(remote),
+                                           SMTO_ABORTIFHUNG, 2000, &result) &&
+                       ReadProcessMemory(process, remote, &data, sizeof data, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    if (answer != nullptr)
+        *answer = static_cast<LRESULT>(result);
+    return asked;
+}
+
+std::string DateText(const SYSTEMTIME& date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", date.wYear, date.wMonth, date.wDay);
+    return text;
+}
+
+// The day the month calendar has marked, "yyyy-mm-dd".
+std::string MarkedDay(const BrowserRun& browser, HWND calendar)
+{
+    SYSTEMTIME date = {};
+    return AskControl(browser, calendar, MCM_GETCURSEL, 0, date, nullptr) ? DateText(date) : "(no answer)";
+}
+
+// A point on the screen over that day of the month calendar, found by the
+// calendar's own hit test.
+bool DayPoint(const BrowserRun& browser, HWND calendar, const std::string& day, POINT& screen)
+{
+    RECT client = {};
+    GetClientRect(calendar, &client);
+    for (LONG y = 2; y < client.bottom; y += 4) {
+        for (LONG x = 2; x < client.right; x += 4) {
+            MCHITTESTINFO hit = {};
+            hit.cbSize = sizeof hit;
+            hit.pt = {x, y};
+            LRESULT answer = 0;
+            if (!AskControl(browser, calendar, MCM_HITTEST, 0, hit, &answer))
+                return false;
+            if (static_cast<DWORD>(answer) == MCHT_CALENDARDATE && DateText(hit.st) == day) {
+                // Well inside the day's cell, past its first column of pixels.
+                screen = {x + 4, y + 3};
+                ClientToScreen(calendar, &screen);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Digits and arrows typed into date and time fields fill them as a user
+// types them. A date field's calendar button opens the Windows month
+// calendar at the field, its day marked: keys move the mark, Enter or a
+// click on a day chooses, Esc leaves; the page hears the day chosen as a
+// user's. A time field's clock button leaves the keyboard in the field.
+// The page's own script opens nothing.
+TEST_F(Browsing, DateAndTimeFields)
+{
+    const std::string title = UniqueTitle("Dates");
+    server.Add("/dates", "<html lang=en-US><title>" + title + "</title>" + kReportScript +
+                             "<style>html,body{margin:0;background:#fff}input{position:absolute;left:20px;"
+                             "width:240px;height:36px;font:20px sans-serif}#typed{top:20px}#d{top:100px}"
+                             "#t{top:180px}#s{top:260px}#b{top:340px;left:20px;position:absolute;width:100px;height:30px}</style>"
+                             "<input id=typed type=date onchange=\"report('/typed',this.value)\">"
+                             "<input id=d type=date value=2024-12-25 max=2025-01-10 "
+                             "oninput=\"report('/input',this.value)\" onchange=\"report('/changed',this.value)\">"
+                             "<input id=t type=time onchange=\"report('/time',this.value)\">"
+                             "<input id=s type=date onchange=\"report('/script',this.value)\">"
+                             "<button id=b onclick=\"s.showPicker()\">pick</button><script>"
+                             "var s=document.getElementById('s');s.focus();s.click();"
+                             "try{s.showPicker();report('/shown','opened')}catch(e){report('/shown',e.name)}"
+                             "setTimeout(function(){report('/open',s.matches(':open'))},300);"
+                             "boxes('/boxes',['typed','d','t','s','b'])</script>");
+    ASSERT_TRUE(Open("/dates", title));
+    std::vector<RECT> boxes;
+    ASSERT_TRUE(ScreenBoxes("/boxes", 5, boxes)) << LastReport("/boxes");
+    auto calendar = [&] { return browser.FindWindowOfClass("SysMonthCal32"); };
+    auto calendarShows = [&] { return PumpUntil([&] { return calendar() != nullptr; }, kShortDeadlineMs); };
+    auto calendarGoes = [&] { return PumpUntil([&] { return calendar() == nullptr; }, kShortDeadlineMs); };
+    auto start = [](const RECT& box) { return POINT{box.left + 8, (box.top + box.bottom) / 2}; };
+    auto button = [](const RECT& box) { return POINT{box.right - 12, (box.top + box.bottom) / 2}; };
+
+    // Without the user, no picker: showPicker() is refused and the
+    // script's focus and click open nothing.
+    EXPECT_TRUE(ReportedEqual("/shown", "NotAllowedError")) << LastReport("/shown");
+    EXPECT_TRUE(ReportedEqual("/open", "false")) << LastReport("/open");
+    EXPECT_FALSE(PumpUntil([&] { return calendar() != nullptr; }, kNothingHappensMs)) << "a calendar without the user";
+
+    // Typed: month, day and year of the field's order; hours, minutes,
+    // and AM from the arrow.
+    ASSERT_TRUE(input.Clicks(xWindow, start(boxes[0]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Type(xWindow, "12252024")) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/typed", "2024-12-25")) << "typed date: " << LastReport("/typed");
+    ASSERT_TRUE(input.Clicks(xWindow, start(boxes[2]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Type(xWindow, "0930")) << input.LastFailure();
+    ASSERT_TRUE(input.Keys(xWindow, {"Up"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/time", "09:30")) << "typed time: " << LastReport("/time");
+    // The clock button: the keys still reach the field, the hours first.
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, button(boxes[2]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(input.Keys(xWindow, {"Up"})) << input.LastFailure();
+    EXPECT_TRUE(ReportedEqual("/time", "10:30")) << "after the clock button: " << LastReport("/time");
+
+    // The calendar button: the calendar under the field, its day marked.
+    ASSERT_TRUE(input.Clicks(xWindow, button(boxes[1]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(calendarShows()) << "no calendar for the date field";
+    EXPECT_EQ(MarkedDay(browser, calendar()), "2024-12-25");
+    RECT shown = {};
+    GetWindowRect(calendar(), &shown);
+    EXPECT_GE(shown.top, boxes[1].bottom - 1) << "the calendar opens under its field";
+    EXPECT_LE(std::abs(shown.left - boxes[1].left), 1) << "the calendar starts where its field does";
+    ASSERT_TRUE(input.Keys(xWindow, {"Right", "Down"})) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return MarkedDay(browser, calendar()) == "2025-01-02"; }, kShortDeadlineMs))
+        << MarkedDay(browser, calendar());
+    // Past the field's max the keys go no further.
+    ASSERT_TRUE(input.Keys(xWindow, {"Down", "Down"})) << input.LastFailure();
+    EXPECT_TRUE(PumpUntil([&] { return MarkedDay(browser, calendar()) == "2025-01-10"; }, kShortDeadlineMs))
+        << MarkedDay(browser, calendar());
+    ASSERT_TRUE(input.Keys(xWindow, {"Up", "Return"})) << input.LastFailure();
+    EXPECT_TRUE(calendarGoes());
+    EXPECT_TRUE(ReportedEqual("/input", "2025-01-03")) << "input: " << LastReport("/input");
+    EXPECT_TRUE(ReportedEqual("/changed", "2025-01-03")) << "change: " << LastReport("/changed");
+
+    // Esc leaves the field as it is; then a click on a day chooses it.
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, button(boxes[1]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(calendarShows());
+    EXPECT_EQ(MarkedDay(browser, calendar()), "2025-01-03");
+    ASSERT_TRUE(input.Keys(xWindow, {"Left", "Escape"})) << input.LastFailure();
+    EXPECT_TRUE(calendarGoes());
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, button(boxes[1]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(calendarShows());
+    EXPECT_EQ(MarkedDay(browser, calendar()), "2025-01-03") << "Esc changed the field";
+    POINT day = {};
+    ASSERT_TRUE(DayPoint(browser, calendar(), "2025-01-07", day)) << "no 7 January in the calendar";
+    ASSERT_TRUE(input.Clicks(xWindow, day, XInput::kLeft, 1)) << input.LastFailure();
+    EXPECT_TRUE(calendarGoes()) << "a click on a day left the calendar open, marked "
+                                << MarkedDay(browser, calendar());
+    EXPECT_TRUE(ReportedEqual("/input", "2025-01-07")) << "input: " << LastReport("/input");
+    EXPECT_TRUE(ReportedEqual("/changed", "2025-01-07")) << "change: " << LastReport("/changed");
+
+    // F4, as in Windows; a click beside the calendar closes it.
+    ASSERT_TRUE(input.Keys(xWindow, {"F4"})) << input.LastFailure();
+    ASSERT_TRUE(calendarShows()) << "F4 opened no calendar";
+    ASSERT_TRUE(input.Clicks(xWindow, {boxes[1].right + 300, boxes[1].top}, XInput::kLeft, 1))
+        << input.LastFailure();
+    EXPECT_TRUE(calendarGoes());
+
+    // The page's showPicker() in its handler of the user's click: the
+    // calendar, at the field the page named.
+    Sleep(GetDoubleClickTime());
+    ASSERT_TRUE(input.Clicks(xWindow, Centre(boxes[4]), XInput::kLeft, 1)) << input.LastFailure();
+    ASSERT_TRUE(calendarShows()) << "the page's picker for the user's click opened no calendar";
+    GetWindowRect(calendar(), &shown);
+    EXPECT_GE(shown.top, boxes[3].bottom - 1) << "the calendar opens under the page's field";
+    ASSERT_TRUE(input.Keys(xWindow, {"Home", "Return"})) << input.LastFailure();
+    EXPECT_TRUE(calendarGoes());
+    std::string picked;
+    EXPECT_TRUE(Reported("/script", [](const std::string& day) { return day.size() == 10 && day.substr(8) == "01"; },
+                         kShortDeadlineMs, &picked))
+        << "the page's field: " << LastReport("/script");
+    // Chromium's own picker is not left open behind it, taking the keys: Up
+    // goes to the field's month (a picker's would go back a week).
+    ASSERT_TRUE(input.Keys(xWindow, {"Up"})) << input.LastFailure();
+    EXPECT_TRUE(Reported("/script", [&](const std::string& day) {
+        return day.size() == 10 && day.substr(8) == "01" && day != picked;
+    })) << "Up after the calendar: " << LastReport("/script") << " from " << picked;
 
     EXPECT_EQ(browser.Close(), 0);
 }
@@ -577,8 +767,9 @@ TEST_F(Browsing, TypedAddresses)
     const std::string shownBefore = browser.Caption();
     ASSERT_TRUE(typeAddress("no such address")) << input.LastFailure();
     EXPECT_TRUE(PumpUntil([&] { return browser.Caption() != shownBefore; }, kPageDeadlineMs)) << browser.Caption();
-    Sleep(1000);   // the error page's address, had it been shown, would be there by now
-    EXPECT_EQ(TextOf(browser.AddressBox()), "no such address");
+    // The error page's address, had it been shown, would be there by now.
+    EXPECT_FALSE(PumpUntil([&] { return TextOf(browser.AddressBox()) != "no such address"; }, kNothingHappensMs))
+        << TextOf(browser.AddressBox());
 
     EXPECT_EQ(browser.Close(), 0);
 }

@@ -37,6 +37,10 @@ protected:
                    "<title>Before</title><script>setTimeout(function(){document.title='After Script'},700)</script>");
         server.Add("/solid", "<title>Solid</title><style>html,body{margin:0;height:100%;background:rgb(0,128,255)}"
                              "</style>");
+        // Each press turns the page orange, then blue again.
+        server.Add("/toggle", "<title>Toggle</title><style>html,body{margin:0;height:100%;background:rgb(0,128,255)}"
+                              "</style><script>var n=0;onmousedown=function(){"
+                              "document.body.style.background=++n%2?'rgb(255,96,0)':'rgb(0,128,255)'}</script>");
         server.Add("/blank-link", std::string("<title>Link</title>") + kFullPageStyle +
                                       "<a href='/opened' target='_blank'>open</a>");
         server.Add("/window-open", std::string("<title>Opener</title>") + kFullPageStyle +
@@ -139,6 +143,12 @@ protected:
     WebView view = 0;
 };
 
+std::string Rgb(COLORREF pixel)
+{
+    return std::to_string(GetRValue(pixel)) + "," + std::to_string(GetGValue(pixel)) + "," +
+           std::to_string(GetBValue(pixel));
+}
+
 bool Near(COLORREF pixel, int red, int green, int blue)
 {
     const int tolerance = 12;   // JPEG frames
@@ -205,6 +215,36 @@ TEST_F(RealEngine, PaintsThePagePixels)
     COLORREF pixel = 0;
     EXPECT_TRUE(PumpUntil([&] { return Near(pixel = PixelAt(400, 250), 0, 128, 255); }, kPageDeadlineMs))
         << "pixel at the centre: " << GetRValue(pixel) << "," << GetGValue(pixel) << "," << GetBValue(pixel);
+}
+
+// A hidden view keeps no picture of its page (it paints white), yet shown
+// again it paints the page at once, before any new frame can have come; the
+// frames after that show what the page does next.
+TEST_F(RealEngine, HiddenViewShownAgainPaintsItsPageAtOnce)
+{
+    ASSERT_TRUE(Open("/toggle", "Toggle"));
+    COLORREF pixel = 0;
+    ASSERT_TRUE(PumpUntil([&] { return Near(pixel = PixelAt(400, 250), 0, 128, 255); }, kPageDeadlineMs))
+        << "pixel at the centre: " << Rgb(pixel);
+    struct Round {
+        int red, green, blue;   // what the page shows after this round's press
+    } const rounds[] = {{255, 96, 0}, {0, 128, 255}, {255, 96, 0}};
+    Round shown = {0, 128, 255};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE("shown as " + std::to_string(shown.red) + "," + std::to_string(shown.green) + "," +
+                     std::to_string(shown.blue));
+        engine.showWindow(view, 0);
+        EXPECT_TRUE(PumpUntil([&] { return Near(pixel = PixelAt(400, 250), 255, 255, 255); }, kPageDeadlineMs))
+            << "a hidden view still paints its page: " << Rgb(pixel);
+        engine.showWindow(view, 1);
+        pixel = PixelAt(400, 250);
+        EXPECT_TRUE(Near(pixel, shown.red, shown.green, shown.blue)) << "shown again: " << Rgb(pixel);
+        Click(400, 250);
+        EXPECT_TRUE(PumpUntil([&] { return Near(pixel = PixelAt(400, 250), round.red, round.green, round.blue); },
+                              kPageDeadlineMs))
+            << "after a press: " << Rgb(pixel);
+        shown = round;
+    }
 }
 
 // Each way a page asks for a new window reaches the create-view handler

@@ -11,6 +11,7 @@
 #include "engines/devtools/drop_down_place.h"
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/download_names.h"
+#include "engines/devtools/field_date.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/json_repair.h"
 #include "engines/devtools/note_pacing.h"
@@ -789,6 +790,113 @@ TEST(DropDown, PlacedUnderItsElementOrAboveIt)
     const ScreenBox cut = DropDownPlace({100, 100, 300, 130}, {0, 0, 800, 400}, 50, 20, 100, 2);
     EXPECT_EQ(cut.top, 130);
     EXPECT_EQ(cut.bottom, 400);
+}
+
+TEST(DatePicker, PlacedAtItsFieldOnTheScreen)
+{
+    const ScreenBox screen = {0, 0, 1600, 1000};
+    struct Case {
+        const char* name;
+        ScreenBox anchor;
+        ScreenBox place;
+    } const cases[] = {
+        {"below, from the field's start", {100, 100, 400, 130}, {100, 130, 320, 330}},
+        {"above when only there it fits", {100, 900, 400, 930}, {100, 700, 320, 900}},
+        {"kept on the screen at its right edge", {1500, 100, 1590, 130}, {1380, 130, 1600, 330}},
+        {"kept on the screen at its left edge", {-50, 100, 100, 130}, {0, 130, 220, 330}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ScreenBox place = PickerPlace(row.anchor, screen, 220, 200);
+        EXPECT_EQ(place.left, row.place.left);
+        EXPECT_EQ(place.top, row.place.top);
+        EXPECT_EQ(place.right, row.place.right);
+        EXPECT_EQ(place.bottom, row.place.bottom);
+    }
+    const ScreenBox short_screen = PickerPlace({100, 150, 400, 180}, {0, 0, 800, 300}, 220, 200);
+    EXPECT_EQ(short_screen.top, 100) << "neither side: as low as the screen lets it";
+}
+
+TEST(DateField, ValuesReadAndWritten)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        FieldDate date;
+    } const cases[] = {
+        {"2024-12-25", true, {2024, 12, 25}},
+        {"2024-02-29", true, {2024, 2, 29}},
+        {"2023-02-29", false, {}},
+        {"1900-02-29", false, {}},
+        {"2000-02-29", true, {2000, 2, 29}},
+        {"0001-01-01", true, {1, 1, 1}},
+        {"275760-09-13", true, {275760, 9, 13}},
+        {"275761-01-01", false, {}},
+        {"0000-01-01", false, {}},
+        {"", false, {}},
+        {"2024-1-05", false, {}},
+        {"2024-13-01", false, {}},
+        {"2024-00-10", false, {}},
+        {"2024-04-31", false, {}},
+        {"24-04-01", false, {}},
+        {"2024-04-01T10:00", false, {}},
+        {"2024-04-0x", false, {}},
+        {"+2024-04-01", false, {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        FieldDate date = {7, 7, 7};
+        EXPECT_EQ(ParseFieldDate(row.text, date), row.read);
+        if (!row.read)
+            continue;
+        EXPECT_EQ(date.year, row.date.year);
+        EXPECT_EQ(date.month, row.date.month);
+        EXPECT_EQ(date.day, row.date.day);
+        EXPECT_EQ(FieldDateText(date), row.text);
+    }
+}
+
+TEST(DateField, StepsOfTheCalendarKeys)
+{
+    struct Case {
+        const char* from;
+        int days;
+        int months;
+        const char* to;
+    } const cases[] = {
+        {"2024-12-25", 1, 0, "2024-12-26"},
+        {"2024-12-31", 1, 0, "2025-01-01"},
+        {"2025-01-01", -1, 0, "2024-12-31"},
+        {"2024-02-28", 1, 0, "2024-02-29"},
+        {"2023-02-28", 1, 0, "2023-03-01"},
+        {"2024-03-01", -7, 0, "2024-02-23"},
+        {"2000-02-28", 7, 0, "2000-03-06"},
+        {"1900-02-28", 1, 0, "1900-03-01"},
+        {"2024-12-25", 3650, 0, "2034-12-23"},
+        {"0001-01-01", -1, 0, "0001-01-01"},
+        {"2024-01-31", 0, 1, "2024-02-29"},
+        {"2023-01-31", 0, 1, "2023-02-28"},
+        {"2024-03-31", 0, -1, "2024-02-29"},
+        {"2024-12-15", 0, 1, "2025-01-15"},
+        {"2024-01-15", 0, -1, "2023-12-15"},
+        {"2024-02-29", 0, 12, "2025-02-28"},
+        {"2024-05-10", 0, -12, "2023-05-10"},
+        {"0001-01-15", 0, -1, "0001-01-01"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.from) + " " + std::to_string(row.days) + " days " +
+                     std::to_string(row.months) + " months");
+        FieldDate date;
+        ASSERT_TRUE(ParseFieldDate(row.from, date));
+        const FieldDate moved = row.months != 0 ? MonthsLater(date, row.months) : DaysLater(date, row.days);
+        EXPECT_EQ(FieldDateText(moved), row.to);
+    }
+    FieldDate early, late;
+    ASSERT_TRUE(ParseFieldDate("2024-12-25", early));
+    ASSERT_TRUE(ParseFieldDate("2024-12-26", late));
+    EXPECT_TRUE(IsEarlier(early, late));
+    EXPECT_FALSE(IsEarlier(late, early));
+    EXPECT_FALSE(IsEarlier(early, early));
 }
 
 TEST(PageInput, CharactersAsUtf8)

@@ -1,0 +1,18 @@
+#include "bench/devtools/stb_variant.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_MINGW_ENABLE_SSE2
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#include <stb/stb_image.h>
+
+std::uint8_t* DecodeRgbaSse2(const std::string& encoded, int& width, int& height)
+{
+    int channels = 0;
+    return stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()), static_cast<int>(encoded.size()),
+                                 &width, &height, &channels, 4);
+}

@@ -1,0 +1,236 @@
+// Screencast frames decoded into the pixels the view window blits: blue
+// first, top row first, opaque, whatever the size; what is no whole frame
+// is refused.
+#include "engines/devtools/frame_image.h"
+#include "tests/engine/support/image_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace devtools {
+namespace {
+
+struct Color {
+    int red, green, blue;
+};
+
+// A picture of quarters: top left, top right, bottom left, bottom right.
+std::vector<std::uint8_t> Quarters(int width, int height, const Color (&colors)[4])
+{
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Color& color = colors[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(color.red), static_cast<std::uint8_t>(color.green),
+                                     static_cast<std::uint8_t>(color.blue), 0x80});
+        }
+    }
+    return rgba;
+}
+
+// Every pixel a value of its own, and an alpha that is not opaque.
+std::vector<std::uint8_t> Distinct(int width, int height, int channels)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int index = 0; index < width * height; ++index) {
+        pixels.push_back(static_cast<std::uint8_t>(index * 7 + 3));
+        pixels.push_back(static_cast<std::uint8_t>(index * 13 + 1));
+        pixels.push_back(static_cast<std::uint8_t>(index * 29 + 2));
+        if (channels == 4)
+            pixels.push_back(static_cast<std::uint8_t>(index * 5));
+    }
+    return pixels;
+}
+
+std::string PixelAt(const FrameImage& image, int x, int y)
+{
+    const std::uint8_t* pixel = image.bgra.get() + (static_cast<std::size_t>(y) * image.width + x) * 4;
+    char text[64];
+    std::snprintf(text, sizeof text, "b %d g %d r %d a %d", pixel[0], pixel[1], pixel[2], pixel[3]);
+    return text;
+}
+
+// Whether the pixel at x, y is color within JPEG's loss, and opaque.
+bool Near(const FrameImage& image, int x, int y, const Color& color)
+{
+    const std::uint8_t* pixel = image.bgra.get() + (static_cast<std::size_t>(y) * image.width + x) * 4;
+    constexpr int kLoss = 10;
+    return std::abs(pixel[0] - color.blue) <= kLoss && std::abs(pixel[1] - color.green) <= kLoss &&
+           std::abs(pixel[2] - color.red) <= kLoss && pixel[3] == 0xFF;
+}
+
+TEST(FrameImage, PngPixelsComeBlueFirstAndOpaqueWhateverTheWidth)
+{
+    struct Case {
+        int width, height, channels;
+    } const cases[] = {
+        {1, 1, 4}, {3, 1, 4}, {1, 5, 4}, {5, 3, 4}, {4, 4, 4}, {17, 9, 4}, {33, 2, 3}, {7, 7, 3}, {1201, 3, 4},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height) + ", " +
+                     std::to_string(test.channels) + " channels");
+        const std::vector<std::uint8_t> pixels = Distinct(test.width, test.height, test.channels);
+        FrameImage image;
+        ASSERT_TRUE(DecodeFrameImage(EncodePng(pixels, test.width, test.height, test.channels), image));
+        ASSERT_EQ(test.width, image.width);
+        ASSERT_EQ(test.height, image.height);
+        for (int index = 0; index < test.width * test.height; ++index) {
+            const std::uint8_t* source = pixels.data() + index * test.channels;
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "b %d g %d r %d a 255", source[2], source[1], source[0]);
+            ASSERT_EQ(expected, PixelAt(image, index % test.width, index / test.width)) << "pixel " << index;
+        }
+    }
+}
+
+TEST(FrameImage, JpegQuartersLandWhereTheyWereDrawn)
+{
+    const Color red = {255, 0, 0}, green = {0, 255, 0}, blue = {0, 0, 255}, white = {255, 255, 255};
+    const Color quarters[4] = {red, green, blue, white};
+    struct Case {
+        int width, height;
+    } const cases[] = {{64, 32}, {71, 37}, {101, 49}, {1200, 700}, {1920, 1080}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height));
+        FrameImage image;
+        ASSERT_TRUE(DecodeFrameImage(EncodeJpeg(Quarters(test.width, test.height, quarters), test.width,
+                                                test.height, 90),
+                                     image));
+        ASSERT_EQ(test.width, image.width);
+        ASSERT_EQ(test.height, image.height);
+        // Away from the edges between quarters, where JPEG blurs colours.
+        const int left = test.width / 4, right = test.width * 3 / 4;
+        const int top = test.height / 4, bottom = test.height * 3 / 4;
+        EXPECT_TRUE(Near(image, left, top, red)) << PixelAt(image, left, top);
+        EXPECT_TRUE(Near(image, right, top, green)) << PixelAt(image, right, top);
+        EXPECT_TRUE(Near(image, left, bottom, blue)) << PixelAt(image, left, bottom);
+        EXPECT_TRUE(Near(image, right, bottom, white)) << PixelAt(image, right, bottom);
+        EXPECT_TRUE(Near(image, 0, 0, red)) << PixelAt(image, 0, 0);
+        EXPECT_TRUE(Near(image, test.width - 1, test.height - 1, white))
+            << PixelAt(image, test.width - 1, test.height - 1);
+    }
+}
+
+TEST(FrameImage, TinyJpegsOfOneColour)
+{
+    const Color orange = {250, 120, 10};
+    const Color one[4] = {orange, orange, orange, orange};
+    struct Case {
+        int width, height;
+    } const cases[] = {{1, 1}, {2, 1}, {1, 3}, {3, 5}, {9, 1}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height));
+        FrameImage image;
+        ASSERT_TRUE(DecodeFrameImage(EncodeJpeg(Quarters(test.width, test.height, one), test.width, test.height, 95),
+                                     image));
+        ASSERT_EQ(test.width, image.width);
+        ASSERT_EQ(test.height, image.height);
+        for (int y = 0; y < test.height; ++y) {
+            for (int x = 0; x < test.width; ++x)
+                EXPECT_TRUE(Near(image, x, y, orange)) << x << "," << y << ": " << PixelAt(image, x, y);
+        }
+    }
+}
+
+TEST(FrameImage, WhatIsNoWholeFrameIsRefusedAndLeavesTheImage)
+{
+    const Color gray = {128, 128, 128};
+    const Color quarters[4] = {gray, gray, gray, gray};
+    const std::string png = EncodePng(Distinct(40, 30, 4), 40, 30, 4);
+    const std::string jpeg = EncodeJpeg(Quarters(40, 30, quarters), 40, 30, 80);
+    const Color red = {255, 0, 0}, blue = {0, 0, 255};
+    const Color colored[4] = {red, blue, blue, red};
+    const std::string bigJpeg = EncodeJpeg(Quarters(640, 360, colored), 640, 360, 80);
+    std::string huge = png;   // its header claims 20000 pixels a side
+    for (int at : {16, 20}) {
+        huge[at] = 0;
+        huge[at + 1] = 0;
+        huge[at + 2] = static_cast<char>(20000 >> 8);
+        huge[at + 3] = static_cast<char>(20000 & 0xFF);
+    }
+    std::string noFrameMarker = jpeg;   // its start of frame is gone
+    for (std::size_t at = 2; at + 1 < noFrameMarker.size(); ++at) {
+        if (static_cast<unsigned char>(noFrameMarker[at]) == 0xFF &&
+            static_cast<unsigned char>(noFrameMarker[at + 1]) == 0xC0)
+            noFrameMarker[at + 1] = static_cast<char>(0xC3);   // lossless, which no decoder here reads
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } const cases[] = {
+        {"nothing", std::string()},
+        {"a page's text", "<html><title>no frame</title></html>"},
+        {"a PNG's signature alone", png.substr(0, 8)},
+        {"a PNG cut in its header", png.substr(0, 20)},
+        {"a PNG cut in its pixels", png.substr(0, png.size() / 2)},
+        {"a PNG claiming 20000 pixels a side", huge},
+        {"a JPEG's start alone", jpeg.substr(0, 2)},
+        {"a JPEG cut in its tables", jpeg.substr(0, 100)},
+        {"a JPEG whose frame is of a kind not read", noFrameMarker},
+        {"a JPEG cut in its scan", bigJpeg.substr(0, bigJpeg.size() / 2)},
+        {"a JPEG without its end", bigJpeg.substr(0, bigJpeg.size() - 2)},
+        {"zeros", std::string(4096, '\0')},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FrameImage image;
+        image.width = 7;
+        image.height = 3;
+        EXPECT_FALSE(DecodeFrameImage(test.bytes, image));
+        EXPECT_EQ(7, image.width);
+        EXPECT_EQ(3, image.height);
+        EXPECT_EQ(nullptr, image.bgra.get());
+    }
+}
+
+struct DecodeCall {
+    const std::string* bytes;
+    FrameImage* image;
+};
+
+int DecodeFromCall(void* context)
+{
+    auto* call = static_cast<DecodeCall*>(context);
+    return DecodeFrameImage(*call->bytes, *call->image) ? 1 : 0;
+}
+
+// Calls function with the stack pointer offset bytes past a 16-byte
+// boundary: Windows keeps a new thread's stack, and a window procedure's,
+// aligned to 4 bytes only.
+__attribute__((noinline)) int CallWithStackOffset(int (*function)(void*), void* context, unsigned offset)
+{
+    int result;
+    asm volatile(
+        "movl %%esp, %%esi\n\t"
+        "andl $-16, %%esp\n\t"
+        "subl %3, %%esp\n\t"
+        "subl $12, %%esp\n\t"
+        "pushl %2\n\t"
+        "call *%1\n\t"
+        "movl %%esi, %%esp\n\t"
+        : "=a"(result)
+        : "r"(function), "r"(context), "r"(offset)
+        : "esi", "ecx", "edx", "memory", "cc");
+    return result;
+}
+
+TEST(FrameImage, DecodesOnAStackOfAnyAlignment)
+{
+    const Color red = {255, 0, 0}, green = {0, 255, 0}, blue = {0, 0, 255}, white = {255, 255, 255};
+    const Color quarters[4] = {red, green, blue, white};
+    const std::string jpeg = EncodeJpeg(Quarters(1200, 700, quarters), 1200, 700, 80);
+    const std::string png = EncodePng(Quarters(333, 17, quarters), 333, 17, 4);
+    for (unsigned offset : {0u, 4u, 8u, 12u}) {
+        for (const std::string* bytes : {&jpeg, &png}) {
+            SCOPED_TRACE("offset " + std::to_string(offset) + (bytes == &jpeg ? ", JPEG" : ", PNG"));
+            FrameImage image;
+            DecodeCall call = {bytes, &image};
+            ASSERT_EQ(1, CallWithStackOffset(DecodeFromCall, &call, offset));
+            EXPECT_TRUE(Near(image, image.width - 1, image.height - 1, white));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace devtools

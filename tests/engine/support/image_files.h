@@ -1,0 +1,12 @@
+// JPEG and PNG files made from pixels, as Chromium's frames come: the
+// tests' and the benchmarks' own frames.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// rgba holds width × height pixels, red first; alpha is left out of a JPEG.
+std::string EncodeJpeg(const std::vector<std::uint8_t>& rgba, int width, int height, int quality);
+// channels 3 (red, green, blue) or 4 (and alpha), pixels in that layout.
+std::string EncodePng(const std::vector<std::uint8_t>& pixels, int width, int height, int channels);
