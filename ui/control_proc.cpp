@@ -105,6 +105,20 @@ std::vector<RECT> ShownPagesOn(HWND tabControl)
     return pages;
 }
 
+// Whether the control draws itself in the visual style, its page then one
+// stretched border image. Asked of the library comctl32 has loaded for it,
+// so the program imports nothing more.
+bool DrawnInVisualStyle(HWND control)
+{
+    typedef HANDLE(WINAPI * WindowThemeFunction)(HWND);
+    HMODULE uxtheme = GetModuleHandleA("uxtheme.dll");
+    FARPROC found = uxtheme != nullptr ? GetProcAddress(uxtheme, "GetWindowTheme") : nullptr;
+    if (found == nullptr)
+        return false;
+    auto windowTheme = reinterpret_cast<WindowThemeFunction>(reinterpret_cast<void*>(found));
+    return windowTheme(control) != nullptr;
+}
+
 // How far inside its display area the plain middle of a page starts, in
 // design units: clear of the corners and edges of the page's border image.
 constexpr float kPlainMiddleInset = 8;
@@ -125,9 +139,9 @@ RECT PlainMiddleOf(HWND tabControl, const ControlData* record)
 
 // The middle of a page that no tab's page covers, as the control paints
 // it, at a fraction of the cost: one column of it painted by the control
-// into a bitmap, then repeated across. The middle of the border image is
-// stretched on its own, the same in every column (plain, or shaded from
-// top to bottom).
+// into a bitmap, erased and painted as on the screen, then repeated across.
+// The middle of the border image is stretched on its own, the same in
+// every column (plain, or shaded from top to bottom).
 void PaintPlainMiddle(HWND window, const ControlData* record, HDC dc, const RECT& middle)
 {
     RECT client = {};
@@ -138,6 +152,7 @@ void PaintPlainMiddle(HWND window, const ControlData* record, HDC dc, const RECT
     if (memory != nullptr && bitmap != nullptr) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
         SetWindowOrgEx(memory, column, 0, nullptr);
+        PassOn(window, record, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
         PassOn(window, record, WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
         SetWindowOrgEx(memory, 0, 0, nullptr);
         HRGN clip = CreateRectRgnIndirect(&middle);
@@ -172,7 +187,7 @@ LRESULT PaintTabControl(HWND window, const ControlData* record)
     bool known = false;
     if (HRGN update = CreateRectRgn(0, 0, 0, 0)) {
         known = GetUpdateRgn(window, update, FALSE) != ERROR;
-        if (known && covered.empty()) {
+        if (known && covered.empty() && DrawnInVisualStyle(window)) {
             middle = PlainMiddleOf(window, record);
             if (!IsRectEmpty(&middle) && RectInRegion(update, &middle))
                 covered.push_back(middle);
