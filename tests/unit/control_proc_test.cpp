@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "tabs/tab_set.h"
 #include "tests/unit/support/fake_engine.h"
 #include "tests/unit/support/plain_parent.h"
 #include "tests/unit/support/trace_capture.h"
 #include "ui/control_ids.h"
 #include "ui/control_proc.h"
-#include "tabs/tab_set.h"
 #include "ui/support/control_data.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
 #include <windows.h>
 
 #include <string>
@@ -262,8 +263,8 @@ LRESULT CALLBACK RecordingTabProc(HWND window, UINT message, WPARAM wParam, LPAR
 // Under a tab's page the tab control paints nothing: its themed page
 // border, one image stretched over the whole page, costs by the area of
 // the clip box, so it is asked to paint only pieces that the page leaves
-// showing. With the page hidden it paints the page's area again, still in
-// small pieces.
+// showing. With the page hidden it paints the page's area again, in the
+// visual style still in small pieces.
 TEST_F(ControlProcedure, TabControlPaintsNothingUnderAShownPage)
 {
     HWND tabControl = form_.AddChild(WC_TABCONTROLA, ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | TCS_RAGGEDRIGHT);
@@ -300,8 +301,12 @@ TEST_F(ControlProcedure, TabControlPaintsNothingUnderAShownPage)
         ASSERT_FALSE(tabPaintBoxes.empty());
         bool tabRowPainted = false, pageAreaPainted = false;
         for (const RECT& box : tabPaintBoxes) {
-            EXPECT_LT((box.right - box.left) * (box.bottom - box.top), 700 * 500 / 4)
-                << "a piece of " << box.right - box.left << " x " << box.bottom - box.top;
+            // Drawn without the visual style, the page is a cheap edge and
+            // may be painted whole.
+            if (check.pageShown || GetWindowTheme(tabControl) != nullptr) {
+                EXPECT_LT((box.right - box.left) * (box.bottom - box.top), 700 * 500 / 4)
+                    << "a piece of " << box.right - box.left << " x " << box.bottom - box.top;
+            }
             RECT under;
             if (IntersectRect(&under, &box, &page))
                 pageAreaPainted = true;
