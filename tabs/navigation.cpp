@@ -63,7 +63,7 @@ void TabSet::LoadURL(const std::string& address)
         return;
     if (!WKEApi.wkeIsLoadComplete(view))
         WKEApi.wkeStopLoading(view);
-    SetTabItemText(TabHandle, kLoadingCaption, current);
+    SetTabCaption(current, kLoadingCaption);
     PlaceCloseButtons();
     WKEApi.wkeLoadURL(view, LocalToUtf8(address).c_str());
     Trace({"LoadURL-->Wait"});

@@ -42,7 +42,7 @@ void __cdecl HandleWKETitleChange(WebView view, std::uint32_t param, EngineStrin
         return;
     std::int32_t current = clsWKE.CurrentIndex();
     clsWKE.Titles[index] = text;
-    SetTabItemText(clsWKE.TabHandle, TabCaptionForTitle(text), index);
+    clsWKE.SetTabCaption(index, TabCaptionForTitle(text));
     // The later items moved with this one's new width, and the row may have
     // scrolled; the buttons follow, or each would sit over a neighbour's
     // item and close the wrong tab.

@@ -4,6 +4,7 @@
 #include "engine/wke_text.h"
 #include "tabs/captions.h"
 #include "tabs/notifications.h"
+#include "tabs/tab_row.h"
 #include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
 
@@ -39,6 +40,16 @@ HWND CreateCloseButton(HWND tabControl, const RECT& item)
         SetControlSize(button, kCloseButtonSize, kCloseButtonSize);
     }
     return button;
+}
+
+// The engine's window, still hidden and of no parent, takes the page's
+// place first: becoming the tab control's child keeps its place, so it
+// never shows over the tab row, and moving it there afterwards uncovers
+// nothing that would have to be painted again.
+void PlaceWhileHidden(HWND viewWindow, const Placement& page)
+{
+    if (!IsWindowVisible(viewWindow))
+        SetWindowPos(viewWindow, nullptr, page.x, page.y, page.width, page.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // An engine that makes no view leaves no half-made tab behind: the item and
@@ -97,8 +108,12 @@ void TabSet::OpenTab(const std::string& caption, const std::string& address)
     Trace({"AddWKE(" + caption + ")"});
 
     LRESULT previousSelection = SendMessageA(TabHandle, TCM_GETCURSEL, 0, 0);
+    TabRowRepaint rowRepaint(TabHandle, {previousSelection, index});
     InsertTabItem(TabHandle, index, caption + kCaptionPadding);
     SendMessageA(TabHandle, TCM_SETCURSEL, index, 0);
+    // Of the row, only the new item and the one that lost the selection
+    // look different.
+    rowRepaint.LimitTo();
     RECT item = {};
     SendMessageA(TabHandle, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
     Trace({"Tab " + std::to_string(index) + " Position-->", TraceSigned(item.left), TraceSigned(item.top),
@@ -128,6 +143,7 @@ void TabSet::OpenTab(const std::string& caption, const std::string& address)
     TabCount = index + 1;
 
     if (IsWindow(viewWindow)) {
+        PlaceWhileHidden(viewWindow, PageRect);
         SetWindowStyle(viewWindow, kViewWindowStyle);
         SetParent(viewWindow, TabHandle);
         MoveWindow(viewWindow, PageRect.x, PageRect.y, PageRect.width, PageRect.height, TRUE);

@@ -1,6 +1,7 @@
 #include "tabs/tab_set.h"
 
 #include "engine/wke_binding.h"
+#include "tabs/tab_row.h"
 #include "ui/support/window_ops.h"
 
 #include <commctrl.h>
@@ -99,6 +100,9 @@ void TabSet::AttachTabControl(HWND tabControl)
     TabHandle = tabControl;
     SendMessageA(TabHandle, TCM_DELETEALLITEMS, 0, 0);
     MeasurePage();
+    // The pages and the "X" buttons go on the tab control: it must not
+    // paint over them each time its row changes.
+    ClipTabChildren(TabHandle);
 }
 
 std::int32_t TabSet::FindWKE(WebView view) const
@@ -110,6 +114,20 @@ std::int32_t TabSet::FindWKE(WebView view) const
             return index;
     }
     return -1;
+}
+
+void TabSet::SetTabCaption(std::int32_t index, const std::string& caption)
+{
+    TabRowRepaint rowRepaint(TabHandle, {index});
+    SetTabItemText(TabHandle, caption, index);
+    rowRepaint.LimitTo();
+}
+
+void TabSet::RepaintControlsOverRow() const
+{
+    if (WKEReady == 0 || TabHandle == nullptr)
+        return;
+    RepaintChildrenOverPaint(TabHandle, ViewWindows);
 }
 
 std::int32_t TabSet::CurrentIndex() const

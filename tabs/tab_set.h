@@ -43,9 +43,15 @@ public:
     void ChangeChildWindow();
     // Fits the current page to the tab control.
     void ResizeChildWindow();
+    // Sets the caption of item index; of the row only the items it moved,
+    // and itself, repaint.
+    void SetTabCaption(std::int32_t index, const std::string& caption);
     // Puts every close button on its own item, wherever the row has moved:
     // after a scroll, a close, a new caption, a new size.
     void PlaceCloseButtons();
+    // As the tab control is about to paint: the close buttons and scroll
+    // arrows over what it paints are painted again after it.
+    void RepaintControlsOverRow() const;
     // Closes the tab at index; an index outside the open tabs is ignored.
     void CloseTab(std::int32_t index);
     // Clears WKEReady and destroys every tab's windows.

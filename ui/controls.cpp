@@ -75,6 +75,25 @@ HIMAGELIST CreateToolbarImageList()
     return list;
 }
 
+// Appends the icon's colour image with its mask and gives its index, -1
+// for none. Handing the list the icon's own bitmaps gives the same image,
+// alpha included, as ImageList_ReplaceIcon, which draws the icon into the
+// list instead, at twice the cost under Wine; a monochrome icon, which
+// has no colour image, is still drawn in.
+int AppendIcon(HIMAGELIST list, HICON icon)
+{
+    ICONINFO parts = {};
+    if (icon == nullptr || !GetIconInfo(icon, &parts))
+        return -1;
+    const int index = parts.hbmColor != nullptr ? ImageList_Add(list, parts.hbmColor, parts.hbmMask)
+                                                : ImageList_ReplaceIcon(list, -1, icon);
+    if (parts.hbmColor != nullptr)
+        DeleteObject(parts.hbmColor);
+    if (parts.hbmMask != nullptr)
+        DeleteObject(parts.hbmMask);
+    return index;
+}
+
 // Adds the icon to the list; its index there is the button's image. An
 // icon the program file lacks gives -1; one it holds that still cannot be
 // loaded or added is a failure (false).
@@ -83,7 +102,7 @@ bool AddButtonIcon(HINSTANCE instance, const char* iconName, HIMAGELIST list, in
     const bool present = FindResourceA(instance, iconName, RT_GROUP_ICON) != nullptr;
     HICON icon = static_cast<HICON>(LoadImageA(instance, iconName, IMAGE_ICON, kToolbarImageSize, kToolbarImageSize, 0));
     DWORD error = icon == nullptr ? GetLastError() : ERROR_SUCCESS;
-    *index = ImageList_ReplaceIcon(list, -1, icon);
+    *index = AppendIcon(list, icon);
     if (icon != nullptr && *index < 0)
         error = GetLastError();
     if (icon != nullptr)

@@ -159,5 +159,7 @@ std::int32_t FRMBROWSER_TABCONTROL1_CUSTOM(HWND form, HWND, UINT message, WPARAM
     // The row scrolls after this returns; the close buttons follow it then.
     if (message == WM_HSCROLL)
         PostMessageA(form, WM_PELITRAVION_TAB_ROW_SCROLLED, 0, 0);
+    if (message == WM_PAINT)
+        clsWKE.RepaintControlsOverRow();
     return 0;
 }

@@ -348,6 +348,35 @@ TEST(MainWindowControls, ToolbarButtonsImagesAndCaptions)
     EXPECT_EQ(lists.size(), 3u);
 }
 
+// Each button's image is its icon as ImageList_ReplaceIcon puts it into a
+// list of the same kind: colours, alpha edges and transparent parts alike.
+TEST(MainWindowControls, ToolbarImagesAreTheIconsAsAListDrawsThem)
+{
+    MainControls controls(1.0f);
+    auto list = reinterpret_cast<HIMAGELIST>(SendMessageA(controls.toolbar, TB_GETIMAGELIST, 0, 0));
+    ASSERT_NE(list, nullptr);
+    HIMAGELIST reference = ImageList_Create(32, 32, ILC_COLOR32 | ILC_MASK, 8, 1);
+    ASSERT_NE(reference, nullptr);
+    ImageList_SetBkColor(reference, CLR_NONE);
+    const char* icons[] = {"IMAGE_TOOLBAR_CLOSE_32", "IMAGE_TOOLBAR_ADD_32", "IMAGE_BACK_32",
+                           "IMAGE_FORWARD_32",       "IMAGE_STOP_32",        "IMAGE_REFRESH_32"};
+    for (int image = 0; image < 6; ++image) {
+        SCOPED_TRACE(icons[image]);
+        HICON icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), icons[image], IMAGE_ICON, 32, 32, 0));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(ImageList_ReplaceIcon(reference, -1, icon), image);
+        DestroyIcon(icon);
+        const std::vector<std::uint32_t> drawn = DrawListImage(reference, image);
+        const std::vector<std::uint32_t> held = DrawListImage(list, image);
+        ASSERT_EQ(held.size(), drawn.size());
+        std::size_t unlike = 0;
+        for (std::size_t at = 0; at < held.size(); ++at)
+            unlike += (held[at] & 0x00FFFFFF) != (drawn[at] & 0x00FFFFFF);
+        EXPECT_EQ(unlike, 0u) << "pixels unlike the icon's own";
+    }
+    ImageList_Destroy(reference);
+}
+
 TEST(MainWindowControls, CaptionPoolHoldsSixCaptionsAndTwoClosingZeros)
 {
     const std::string pool = ToolbarCaptionPool();

@@ -128,4 +128,29 @@ TEST(Layout, CloseButtonFromTheItemRectangle)
     EXPECT_EQ(kCloseButtonSize, 20);
 }
 
+// An item that changes its look repaints with the 2 pixels a selected item
+// grows on each side and the edge beside them, from the row's top down to
+// the page area, where a selected item breaks the border line.
+TEST(Layout, TabRowAndTheColumnOfAChangedItem)
+{
+    const struct {
+        RECT item;
+        int pageAreaTop;
+        RECT column;
+    } cases[] = {
+        {{2, 2, 61, 24}, 30, {-2, 0, 65, 30}},
+        {{1123, 2, 1182, 24}, 30, {1119, 0, 1186, 30}},
+        {{0, 0, 0, 22}, 28, {-4, 0, 4, 28}},   // an item scrolled off the row
+    };
+    for (const auto& check : cases) {
+        const RECT column = ItemRepaintColumn(check.item, check.pageAreaTop);
+        EXPECT_TRUE(EqualRect(&column, &check.column))
+            << check.item.left << ": " << column.left << "," << column.top << "," << column.right << ","
+            << column.bottom;
+    }
+    const RECT row = TabRowRect(RECT{0, 0, 1600, 888}, 30);
+    const RECT expected = {0, 0, 1600, 30};
+    EXPECT_TRUE(EqualRect(&row, &expected));
+}
+
 }  // namespace

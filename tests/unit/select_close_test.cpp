@@ -8,6 +8,7 @@
 #include "tabs/tab_set.h"
 #include "tests/unit/support/browser_fixture.h"
 #include "tests/unit/support/fake_engine.h"
+#include "tests/unit/support/message_recorder.h"
 #include "tests/unit/support/tab_invariants.h"
 #include "tests/unit/support/trace_capture.h"
 #include "ui/controls.h"
@@ -16,6 +17,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -328,6 +332,194 @@ TEST(CloseButtons, FollowTheTabRowWhenItScrolls)
     }
     ASSERT_TRUE(ShownItemRect(0, &item) && item.left >= 0) << "the row did not scroll back to the first tab";
     ExpectButtonsAtShownItems("after scrolling the row back");
+}
+
+// ---- What an Add repaints ---------------------------------------------------
+
+// The tab row as it shows, the "X" buttons on it included: the tab
+// control's client area down to the bottom of its items, read back from
+// the window. The page border below is left out: Wine's themed tab control
+// draws it a grey level lighter or darker depending on how much of it one
+// paint covers, with or without this program.
+std::vector<std::uint32_t> TabRowPixels()
+{
+    RECT client = {};
+    GetClientRect(TabControlHandle, &client);
+    const int width = client.right;
+    const int height = TabItemRect(clsWKE.CurrentIndex()).bottom;
+    std::vector<std::uint32_t> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    // Without DCX_CLIPCHILDREN: what the buttons show is read as well.
+    HDC window = GetDCEx(TabControlHandle, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    HDC memory = CreateCompatibleDC(window);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* first = static_cast<const std::uint32_t*>(bits);
+        pixels.assign(first, first + static_cast<std::size_t>(width) * height);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(TabControlHandle, window);
+    return pixels;
+}
+
+std::size_t PixelsUnlike(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& repainted)
+{
+    if (shown.size() != repainted.size())
+        return std::max(shown.size(), repainted.size());
+    std::size_t unlike = 0;
+    for (std::size_t at = 0; at < shown.size(); ++at)
+        unlike += (shown[at] & 0x00FFFFFF) != (repainted[at] & 0x00FFFFFF);
+    return unlike;
+}
+
+// Handles every queued message, keeping the tab invariants as
+// PumpKeepingTheInvariants does, and counts the paints of each window.
+::testing::AssertionResult PumpCountingPaints(std::map<HWND, int>* paints)
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_PAINT)
+            ++(*paints)[message.hwnd];
+        ProcessLoopMessage(message);
+        if (message.message == WM_PAINT && GetQueueStatus(QS_ALLINPUT) != 0)
+            continue;
+        const std::string broken = BrokenTabInvariants();
+        if (!broken.empty())
+            return ::testing::AssertionFailure() << "after message 0x" << std::hex << message.message << std::dec
+                                                 << ":\n" << broken;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// One Add with tabs already open: a button moves only when its item moved,
+// and repaints only when it moved or the item under it changed its look
+// (the new tab, and the one that was selected). The tab row paints once,
+// and what shows afterwards is what a full repaint of the row shows: no
+// button or scroll arrow left stale, none painted over.
+TEST(TabRow, AnAddMovesAndRepaintsOnlyWhatChanged)
+{
+    const struct {
+        const char* name;
+        int tabsBefore;
+        bool rowScrolls;
+    } cases[] = {
+        {"the first tab", 0, false},
+        {"a row with room", 12, false},
+        {"a full row that scrolls", 40, true},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        Browser browser;
+        for (int tab = 0; tab < check.tabsBefore; ++tab)
+            ASSERT_GE(browser.AddTab(101 + tab), 0);
+        std::map<HWND, int> paints;
+        ASSERT_TRUE(PumpCountingPaints(&paints)) << "opening the tabs before";
+        const std::vector<HWND> buttonsBefore = CloseButtons;
+        std::vector<Placement> placesBefore;
+        for (int tab = 0; tab < check.tabsBefore; ++tab)
+            placesBefore.push_back(PlaceInParent(buttonsBefore[tab]));
+        const RECT lastItemBefore = TabItemRect(check.tabsBefore - 1);
+
+        MessageRecorder recorder;
+        for (int tab = 0; tab < check.tabsBefore; ++tab)
+            recorder.Watch(buttonsBefore[tab], "button " + std::to_string(tab), {WM_WINDOWPOSCHANGED});
+        ASSERT_EQ(browser.AddTab(500), check.tabsBefore);
+        std::vector<ExpectedMessage> expectedMoves;
+        std::set<HWND> mayRepaint = {CloseButtons[check.tabsBefore]};
+        if (check.tabsBefore > 0)
+            mayRepaint.insert(CloseButtons[check.tabsBefore - 1]);
+        for (int tab = 0; tab < check.tabsBefore; ++tab) {
+            if (!(PlaceInParent(CloseButtons[tab]) == placesBefore[tab])) {
+                expectedMoves.push_back({"button " + std::to_string(tab), WM_WINDOWPOSCHANGED});
+                mayRepaint.insert(CloseButtons[tab]);
+            }
+        }
+        EXPECT_MESSAGES(recorder, expectedMoves);
+        const RECT lastItemAfter = TabItemRect(check.tabsBefore - 1);
+        EXPECT_EQ(!EqualRect(&lastItemBefore, &lastItemAfter) && check.tabsBefore > 0, check.rowScrolls)
+            << "the row " << (check.rowScrolls ? "did not scroll" : "scrolled");
+
+        paints.clear();
+        ASSERT_TRUE(PumpCountingPaints(&paints)) << "after the Add";
+        EXPECT_EQ(paints[TabControlHandle], 1) << "paints of the tab row";
+        for (const auto& painted : paints) {
+            if (ClassOf(painted.first) != "Button" || GetParent(painted.first) != TabControlHandle)
+                continue;
+            const auto tab = std::find(CloseButtons.begin(), CloseButtons.end(), painted.first) - CloseButtons.begin();
+            EXPECT_TRUE(mayRepaint.count(painted.first)) << "the button of tab " << tab << " repainted";
+            EXPECT_EQ(painted.second, 1) << "paints of the button of tab " << tab;
+        }
+        EXPECT_EQ(paints[CloseButtons[check.tabsBefore]], 1) << "the new tab's button";
+
+        const std::vector<std::uint32_t> shown = TabRowPixels();
+        RedrawWindow(TabControlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const std::vector<std::uint32_t> repainted = TabRowPixels();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(PixelsUnlike(shown, repainted), 0u) << "pixels of the row that a full repaint changes";
+    }
+}
+
+// A page's new title renames its tab: the buttons of the tabs it moved
+// move and repaint, the renamed tab's repaints, and no other; the row
+// paints once and shows what a full repaint shows.
+TEST(TabRow, ANewTitleRepaintsOnlyTheTabsItMoved)
+{
+    const struct {
+        const char* name;
+        int renamed;
+        const char* title;
+    } cases[] = {
+        {"the last tab", 11, "A much longer title"},
+        {"the first tab, moving all after it", 0, "A much longer title"},
+        {"a middle tab, narrower", 5, "A"},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        Browser browser;
+        for (int tab = 0; tab < 12; ++tab)
+            ASSERT_GE(browser.AddTab(101 + tab), 0);
+        std::map<HWND, int> paints;
+        ASSERT_TRUE(PumpCountingPaints(&paints)) << "opening the tabs";
+        std::vector<Placement> placesBefore;
+        for (HWND button : CloseButtons)
+            placesBefore.push_back(PlaceInParent(button));
+
+        FakeEngine& engine = browser.engine();
+        engine.titleHandler(101 + check.renamed, 0, engine.MakeString(check.title));
+        std::set<HWND> mayRepaint = {CloseButtons[check.renamed]};
+        for (std::size_t tab = 0; tab < CloseButtons.size(); ++tab) {
+            if (!(PlaceInParent(CloseButtons[tab]) == placesBefore[tab]))
+                mayRepaint.insert(CloseButtons[tab]);
+        }
+
+        paints.clear();
+        ASSERT_TRUE(PumpCountingPaints(&paints)) << "after the new title";
+        EXPECT_EQ(paints[TabControlHandle], 1) << "paints of the tab row";
+        for (const auto& painted : paints) {
+            if (ClassOf(painted.first) != "Button" || GetParent(painted.first) != TabControlHandle)
+                continue;
+            const auto tab = std::find(CloseButtons.begin(), CloseButtons.end(), painted.first) - CloseButtons.begin();
+            EXPECT_TRUE(mayRepaint.count(painted.first)) << "the button of tab " << tab << " repainted";
+        }
+        const std::vector<std::uint32_t> shown = TabRowPixels();
+        RedrawWindow(TabControlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const std::vector<std::uint32_t> repainted = TabRowPixels();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(PixelsUnlike(shown, repainted), 0u) << "pixels of the row that a full repaint changes";
+    }
 }
 
 // ---- Closing tabs -----------------------------------------------------------

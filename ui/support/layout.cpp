@@ -13,6 +13,9 @@ constexpr int kPageRightInset = 4;
 constexpr int kPageBottomInset = 3;
 constexpr int kCloseButtonFromRight = 25;
 constexpr int kCloseButtonFromTop = 2;
+// A selected tab is drawn 2 pixels wider on each side; as much again for
+// the edge drawn beside it.
+constexpr int kItemRepaintMargin = 4;
 
 }  // namespace
 
@@ -73,4 +76,14 @@ Placement PageRectFromClient(const RECT& client)
 POINT CloseButtonOrigin(const RECT& item)
 {
     return POINT{item.right - kCloseButtonFromRight, item.top + kCloseButtonFromTop};
+}
+
+RECT TabRowRect(const RECT& client, int pageAreaTop)
+{
+    return RECT{client.left, client.top, client.right, pageAreaTop};
+}
+
+RECT ItemRepaintColumn(const RECT& item, int pageAreaTop)
+{
+    return RECT{item.left - kItemRepaintMargin, 0, item.right + kItemRepaintMargin, pageAreaTop};
 }

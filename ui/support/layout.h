@@ -55,3 +55,13 @@ Placement PageRectFromClient(const RECT& client);
 // 25 pixels left of its right edge, 2 below its top.
 POINT CloseButtonOrigin(const RECT& item);
 constexpr int kCloseButtonSize = 20;
+
+// The tab row of a tab control: its client rectangle down to the top of the
+// page area (where the row's lowest line meets the page border).
+RECT TabRowRect(const RECT& client, int pageAreaTop);
+
+// What a tab control repaints when one item changes its look (selected or
+// not, new): the item widened by what a selected item grows on each side,
+// from the top of the row down to the page area, where a selected item
+// breaks the border line under it.
+RECT ItemRepaintColumn(const RECT& item, int pageAreaTop);
