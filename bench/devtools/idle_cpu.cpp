@@ -18,6 +18,7 @@
 #include "engines/devtools/whole_file.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/support/main_window_search.h"
+#include "tests/support/waiting.h"
 
 #include <cctype>
 #include <cstdio>
@@ -39,18 +40,6 @@ constexpr DWORD kPageDeadlineMs = 20000;
 constexpr DWORD kSettleMs = 3000;
 // Linux counts processor time in ticks of 1/100 s.
 constexpr double kTicksASecond = 100.0;
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD deadlineMs)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start >= deadlineMs)
-            return false;
-        Sleep(10);
-    }
-    return true;
-}
 
 int TabCount(HWND mainWindow) { return static_cast<int>(TabItemCount(GetDlgItem(mainWindow, kTabControlID))); }
 
@@ -160,7 +149,7 @@ int main(int argc, char** argv)
         return 1;
     }
     HWND mainWindow = nullptr;
-    WaitFor([&] { return (mainWindow = FindVisibleMainWindow(process.info.dwProcessId)) != nullptr; },
+    WaitUntil([&] { return (mainWindow = FindVisibleMainWindow(process.info.dwProcessId)) != nullptr; },
             kStartDeadlineMs);
     if (mainWindow == nullptr) {
         std::printf("no main window\n");
@@ -170,27 +159,27 @@ int main(int argc, char** argv)
     // The built-in engine keeps a run folder with Chromium's id; the probe
     // engine instead writes its log beside the program.
     const std::string probeLog = program.substr(0, program.find_last_of("\\/") + 1) + "probe.log";
-    WaitFor([&] {
+    WaitUntil([&] {
         return !RunFolderOf(process.info.dwProcessId).empty() ||
                GetFileAttributesA(probeLog.c_str()) != INVALID_FILE_ATTRIBUTES;
     }, kStartDeadlineMs);
     const bool builtIn = !RunFolderOf(process.info.dwProcessId).empty();
     int chromium = 0;
     if (builtIn)
-        WaitFor([&] { return (chromium = LiveChromiumOf(process.info.dwProcessId)) > 0; }, kStartDeadlineMs);
+        WaitUntil([&] { return (chromium = LiveChromiumOf(process.info.dwProcessId)) > 0; }, kStartDeadlineMs);
     const int browser = BrowserUnixPid(program);
 
     bool opened = browser > 0 && (!builtIn || chromium > 0);
     for (int tab = 1; tab <= tabs && opened; ++tab) {
         PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kAddCommand, 0), 0);
-        opened = WaitFor([&] { return TabCount(mainWindow) == tab; }, kPageDeadlineMs);
+        opened = WaitUntil([&] { return TabCount(mainWindow) == tab; }, kPageDeadlineMs);
         const std::string address = server.Address("/static" + std::to_string(tab));
         SendMessageA(GetDlgItem(mainWindow, kAddressBoxID), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
         PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kGoButtonID, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(mainWindow, kGoButtonID)));
         if (opened && builtIn) {
             const std::string title = "Static " + std::to_string(tab);
-            opened = WaitFor([&] { return TextOf(mainWindow) == title; }, kPageDeadlineMs);
+            opened = WaitUntil([&] { return TextOf(mainWindow) == title; }, kPageDeadlineMs);
         }
     }
     if (!opened) {

@@ -15,6 +15,7 @@
 #include "bench/devtools/unix_memory.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/support/main_window_search.h"
+#include "tests/support/waiting.h"
 
 #include <commctrl.h>
 
@@ -93,37 +94,25 @@ int TabCount(HWND mainWindow)
     return static_cast<int>(TabItemCount(GetDlgItem(mainWindow, kTabControlID)));
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD deadlineMs)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start >= deadlineMs)
-            return false;
-        Sleep(10);
-    }
-    return true;
-}
-
 // A tab added with the toolbar's Add, then the address typed and GO, as a
 // user opens one; true once the page's title is the caption.
 bool OpenTab(HWND mainWindow, const std::string& address, const std::string& title, int tabsBefore)
 {
     PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kAddCommand, 0), 0);
-    if (!WaitFor([&] { return TabCount(mainWindow) == tabsBefore + 1; }, kPageDeadlineMs))
+    if (!WaitUntil([&] { return TabCount(mainWindow) == tabsBefore + 1; }, kPageDeadlineMs))
         return false;
     HWND addressBox = GetDlgItem(mainWindow, kAddressBoxID);
     SendMessageA(addressBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
     PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kGoButtonID, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(mainWindow, kGoButtonID)));
-    return WaitFor([&] { return TextOf(mainWindow) == title; }, kPageDeadlineMs);
+    return WaitUntil([&] { return TextOf(mainWindow) == title; }, kPageDeadlineMs);
 }
 
 // Every tab's "X" pressed; true once none is left.
 bool CloseTabs(HWND mainWindow)
 {
     PressButtons(CloseButtonsOf(GetDlgItem(mainWindow, kTabControlID)));
-    return WaitFor([&] { return TabCount(mainWindow) == 0; }, kPageDeadlineMs);
+    return WaitUntil([&] { return TabCount(mainWindow) == 0; }, kPageDeadlineMs);
 }
 
 struct Run {
@@ -142,12 +131,12 @@ Run MeasureTabs(const std::string& program, PageServer& server, int tabs)
         return run;
     }
     HWND mainWindow = nullptr;
-    WaitFor([&] { return (mainWindow = FindVisibleMainWindow(process.info.dwProcessId)) != nullptr; },
+    WaitUntil([&] { return (mainWindow = FindVisibleMainWindow(process.info.dwProcessId)) != nullptr; },
             kStartDeadlineMs);
     int chromium = 0;
     // Chromium starts beside the main window; it is there to measure once
     // it holds its ends of the pipes.
-    WaitFor([&] {
+    WaitUntil([&] {
         const std::string folder = RunFolderOf(process.info.dwProcessId);
         return (chromium = ChromiumPidIn(folder)) > 0 &&
                GetFileAttributesA((folder + "\\connected").c_str()) != INVALID_FILE_ATTRIBUTES;
