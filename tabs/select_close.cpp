@@ -1,6 +1,7 @@
 #include "tabs/tab_set.h"
 
 #include "engine/wke_binding.h"
+#include "tabs/tab_row.h"
 #include "ui/support/shared_windows.h"
 #include "ui/support/trace.h"
 #include "ui/support/window_ops.h"
@@ -107,6 +108,7 @@ void TabSet::CloseTab(std::int32_t index)
     PlaceCloseButtonsFrom(TabHandle, 0, CloseButtons);
     --TabCount;
     if (TabCount == 0) {
+        RepaintEmptyRow(TabHandle);
         SetControlText(MainWindowHandle, DefaultCaption);
         SetControlText(AddressBoxHandle, "");
         return;

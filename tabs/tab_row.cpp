@@ -168,3 +168,8 @@ void RepaintChildrenOverPaint(HWND tabControl, const std::vector<HWND>& pages)
     }
     DeleteObject(update);
 }
+
+void RepaintEmptyRow(HWND tabControl)
+{
+    InvalidateRect(tabControl, nullptr, TRUE);
+}

@@ -51,6 +51,12 @@ private:
     std::vector<ChangingItem> changing_;
 };
 
+// After its last item is gone. A tab control with no item draws its page
+// from its very top, where the row stood; comctl32 marks only where the
+// last item was, so the rest of the row would keep its old look until the
+// next repaint. The whole control is marked instead.
+void RepaintEmptyRow(HWND tabControl);
+
 // Called as the tab control is about to paint: the child windows over what
 // it paints repaint after it, as they would if it painted under them. The
 // "X" buttons show the item under them in their corners, and the row's

@@ -341,12 +341,11 @@ TEST(CloseButtons, FollowTheTabRowWhenItScrolls)
 // the window. The page border below is left out: Wine's themed tab control
 // draws it a grey level lighter or darker depending on how much of it one
 // paint covers, with or without this program.
-std::vector<std::uint32_t> TabRowPixels()
+std::vector<std::uint32_t> TabRowPixels(int height = TabItemRect(clsWKE.CurrentIndex()).bottom)
 {
     RECT client = {};
     GetClientRect(TabControlHandle, &client);
     const int width = client.right;
-    const int height = TabItemRect(clsWKE.CurrentIndex()).bottom;
     std::vector<std::uint32_t> pixels;
     if (width <= 0 || height <= 0)
         return pixels;
@@ -470,6 +469,26 @@ TEST(TabRow, AnAddMovesAndRepaintsOnlyWhatChanged)
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(PixelsUnlike(shown, repainted), 0u) << "pixels of the row that a full repaint changes";
     }
+}
+
+// Closing the last tab leaves the tab control as a full repaint draws it
+// with no item: its page then starts where the row stood, and none of the
+// row's old look may stay beside where the last item was.
+TEST(TabRow, ClosingTheLastTabLeavesWhatAFullRepaintShows)
+{
+    Browser browser;
+    ASSERT_GE(browser.AddTab(101), 0);
+    std::map<HWND, int> paints;
+    ASSERT_TRUE(PumpCountingPaints(&paints)) << "opening the tab";
+    const int rowHeight = TabItemRect(0).bottom + 2;
+
+    clsWKE.CloseTab(0);
+    ASSERT_TRUE(PumpCountingPaints(&paints)) << "closing the tab";
+    const std::vector<std::uint32_t> shown = TabRowPixels(rowHeight);
+    RedrawWindow(TabControlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const std::vector<std::uint32_t> repainted = TabRowPixels(rowHeight);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(PixelsUnlike(shown, repainted), 0u) << "pixels of the former row that a full repaint changes";
 }
 
 // A page's new title renames its tab: the buttons of the tabs it moved
