@@ -10,6 +10,15 @@ build=${PELITRAVION_BUILD:-$top/build}
 
 "$top/tests/bench/bench.sh" up "$build"
 trap '"$top/tests/bench/bench.sh" down "$build"' EXIT
-# No test is run a second time: a test that fails once fails the run, so a
-# fault that shows only now and then is not passed over.
-ctest --test-dir "$build" --output-on-failure -j "${PELITRAVION_JOBS:-$(nproc)}"
+# No test is run a second time for failing: a test that fails once fails
+# the run, so a fault that shows only now and then is not passed over.
+status=0
+ctest --test-dir "$build" --output-on-failure -j "${PELITRAVION_JOBS:-$(nproc)}" || status=$?
+# The only runs made twice: a test program that passed and then met Wine's
+# crash at exit (tests/bench/exit_crash_retry.sh). Each is listed.
+retries=$(grep -h '^exit-crash retry:' "$build/Testing/Temporary/LastTest.log" 2>/dev/null || true)
+if [ -n "$retries" ]; then
+    echo "Run again after Wine crashed at the end of a passed run:"
+    echo "$retries" | sed 's/^exit-crash retry: /  /'
+fi
+exit "$status"
