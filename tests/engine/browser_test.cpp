@@ -4,6 +4,7 @@
 // whole path.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "engines/devtools/whole_file.h"
+#include "tests/engine/support/browser_reading.h"
 #include "tests/engine/support/browser_run.h"
 #include "tests/engine/support/chromium_process.h"
 #include "tests/engine/support/dialog_windows.h"
@@ -35,35 +36,6 @@ constexpr COLORREF kPageColour = RGB(255, 255, 255);
 const char kReportBoxScript[] =
     "<script>function reportBox(id,path){var r=document.getElementById(id).getBoundingClientRect();"
     "new Image().src=path+'?'+[r.left,r.top,r.right,r.bottom].map(Math.round).join(',')}</script>";
-
-// The caption of tab index of another process's tab control: TCM_GETITEM
-// writes into memory of the control's own process.
-std::string TabCaption(HANDLE process, HWND tabControl, int index)
-{
-    struct Remote {
-        TCITEMA item;
-        char text[256];
-    };
-    auto* remote = static_cast<Remote*>(
-        VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    if (remote == nullptr)
-        return "(no memory in the browser)";
-    Remote local = {};
-    local.item.mask = TCIF_TEXT;
-    local.item.pszText = remote->text;
-    local.item.cchTextMax = sizeof local.text;
-    std::string caption = "(no caption)";
-    DWORD_PTR answer = 0;
-    if (WriteProcessMemory(process, remote, &local, sizeof local, nullptr) &&
-        SendMessageTimeoutA(tabControl, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&remote->item),
-                            SMTO_ABORTIFHUNG, 2000, &answer) &&
-        answer && ReadProcessMemory(process, remote, &local, sizeof local, nullptr)) {
-        local.text[sizeof local.text - 1] = '\0';
-        caption = local.text;
-    }
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    return caption;
-}
 
 // "left,top,right,bottom" as a page reports an element's box.
 bool ReadBox(const std::string& text, RECT& box)
@@ -391,7 +363,7 @@ TEST_F(BrowserOnChromium, RealClickFollowsALinkAndRealTypingFillsAField)
     ASSERT_TRUE(input.Click(xWindow, linkCentre)) << input.LastFailure();
     ASSERT_TRUE(CaptionBecomes("Field")) << "caption: " << TextOf(mainWindow);
     EXPECT_EQ(TabCount(), 1);
-    EXPECT_EQ(TabCaption(started.hProcess, tabControl, 0), "Field");
+    EXPECT_EQ(TabCaptionIn(started.hProcess, tabControl, 0), "Field");
     EXPECT_TRUE(PumpUntil([&] { return TextOf(addressBox) == server.Address("/field"); }, kPageDeadlineMs))
         << "address box: " << TextOf(addressBox);
 

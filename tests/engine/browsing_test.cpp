@@ -478,8 +478,9 @@ TEST_F(Browsing, TooltipsUploadsAndColours)
     EXPECT_TRUE(PumpUntil([&] { return (tip = browser.FindWindowOfClass("tooltips_class32")) != nullptr; },
                           kShortDeadlineMs))
         << "no tooltip";
-    if (tip != nullptr)
+    if (tip != nullptr) {
         EXPECT_EQ(WideTextOf(tip), L"a tip \x4E2D\x6587");
+    }
     // Away from it, the tip goes.
     ASSERT_TRUE(input.Move(xWindow, {Centre(boxes[0]).x, boxes[0].bottom + 60})) << input.LastFailure();
     EXPECT_TRUE(PumpUntil([&] { return browser.FindWindowOfClass("tooltips_class32") == nullptr; }, kShortDeadlineMs));

@@ -64,19 +64,6 @@ bool StartsWith(const std::wstring& text, const wchar_t* start)
     return text.compare(0, lstrlenW(start), start) == 0;
 }
 
-// A port nothing listens on: bound, read, and given back.
-int ClosedPort()
-{
-    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    closesocket(probe);
-    return ntohs(address.sin_port);
-}
 
 // The engine's views on one Chromium, and the means to hurt it.
 class EngineUnderAttack : public ::testing::Test {

@@ -59,13 +59,12 @@ std::string AddressBoxTextOf(const BrowserRun& browser)
     return TextOf(Control(browser, kAddressBoxID));
 }
 
-std::string TabCaptionOf(const BrowserRun& browser, int index)
+std::string TabCaptionIn(HANDLE process, HWND tabControl, int index)
 {
     struct Remote {
         TCITEMA item;
         char text[256];
     };
-    HANDLE process = browser.Process();
     auto* remote = static_cast<Remote*>(
         VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (remote == nullptr)
@@ -77,14 +76,19 @@ std::string TabCaptionOf(const BrowserRun& browser, int index)
     std::string caption = "(no caption)";
     DWORD_PTR answer = 0;
     if (WriteProcessMemory(process, remote, &local, sizeof local, nullptr) &&
-        SendMessageTimeoutA(Control(browser, kTabControlID), TCM_GETITEMA, index,
-                            reinterpret_cast<LPARAM>(&remote->item), SMTO_ABORTIFHUNG, 2000, &answer) &&
+        SendMessageTimeoutA(tabControl, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&remote->item),
+                            SMTO_ABORTIFHUNG, 2000, &answer) &&
         answer && ReadProcessMemory(process, remote, &local, sizeof local, nullptr)) {
         local.text[sizeof local.text - 1] = '\0';
         caption = local.text;
     }
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     return caption;
+}
+
+std::string TabCaptionOf(const BrowserRun& browser, int index)
+{
+    return TabCaptionIn(browser.Process(), Control(browser, kTabControlID), index);
 }
 
 HWND VisiblePageOf(const BrowserRun& browser)

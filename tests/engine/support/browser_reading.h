@@ -18,8 +18,9 @@ bool PressTabClose(const BrowserRun& browser, int index);
 std::string CaptionOf(const BrowserRun& browser);
 int CaptionLengthOf(const BrowserRun& browser);
 std::string AddressBoxTextOf(const BrowserRun& browser);
-// The text of tab index; TCM_GETITEM writes into memory of the control's
-// own process.
+// The text of tab index of another process's tab control; TCM_GETITEM
+// writes into memory of the control's own process.
+std::string TabCaptionIn(HANDLE process, HWND tabControl, int index);
 std::string TabCaptionOf(const BrowserRun& browser, int index);
 HWND VisiblePageOf(const BrowserRun& browser);
 

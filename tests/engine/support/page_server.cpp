@@ -213,3 +213,17 @@ void PageServer::Serve(SOCKET connection)
                             std::to_string(claimed > body.size() ? claimed : body.size()) + "\r\n\r\n" + body);
     shutdown(connection, SD_SEND);
 }
+
+// Bound, read, and given back.
+int ClosedPort()
+{
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    closesocket(probe);
+    return ntohs(address.sin_port);
+}

@@ -61,3 +61,6 @@ private:
     std::map<std::string, std::string> downloadNames_;
     std::map<std::string, bool> cutShort_;
 };
+
+// A port nothing listens on on 127.0.0.1: bound, read, and given back.
+int ClosedPort();

@@ -2,6 +2,7 @@
 
 #include "engines/devtools/chromium_launch.h"
 #include "engines/devtools/whole_file.h"
+#include "tests/engine/support/unix_shell.h"
 #include "tests/support/waiting.h"
 
 #include <cstdlib>
@@ -13,20 +14,6 @@ constexpr DWORD kStepDeadlineMs = 20000;
 bool FileExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A Unix path for a Windows path on drive Z:, or "" for any other.
-std::string UnixPathOf(const std::string& windowsPath)
-{
-    if (windowsPath.size() < 3 || (windowsPath[0] != 'Z' && windowsPath[0] != 'z') || windowsPath[1] != ':' ||
-        windowsPath[2] != '\\')
-        return std::string();
-    std::string path = windowsPath.substr(2);
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
-    return path;
 }
 
 }  // namespace
