@@ -1,5 +1,7 @@
 #include "engines/devtools/color_chooser.h"
 
+#include "engines/devtools/system_library.h"
+
 #include <commdlg.h>
 
 namespace devtools {
@@ -15,7 +17,8 @@ bool ChooseFieldColor(HWND owner, COLORREF initial, COLORREF& chosen)
     dialog.rgbResult = initial;
     dialog.lpCustColors = customColors;
     dialog.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorW(&dialog))
+    static const auto chooseColor = SystemFunction<decltype(&ChooseColorW)>(L"comdlg32.dll", "ChooseColorW");
+    if (chooseColor == nullptr || !chooseColor(&dialog))
         return false;
     chosen = dialog.rgbResult;
     return true;

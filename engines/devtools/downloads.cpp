@@ -3,6 +3,7 @@
 #include "engines/devtools/download_names.h"
 #include "engines/devtools/event_routing.h"
 #include "engines/devtools/modal_dialogs.h"
+#include "engines/devtools/system_library.h"
 #include "engines/devtools/user_activation.h"
 
 #include <commdlg.h>
@@ -79,15 +80,21 @@ void Cancel(const std::string& guid)
 // The user's Downloads folder, as Windows names it.
 std::wstring UsersDownloadFolder()
 {
+    static const auto knownFolderPath =
+        SystemFunction<decltype(&SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
+    static const auto freeTaskMemory = SystemFunction<decltype(&CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
+    static const auto folderPath = SystemFunction<decltype(&SHGetFolderPathW)>(L"shell32.dll", "SHGetFolderPathW");
     PWSTR known = nullptr;
     std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &known)) && known != nullptr)
+    if (knownFolderPath != nullptr && SUCCEEDED(knownFolderPath(FOLDERID_Downloads, 0, nullptr, &known)) &&
+        known != nullptr)
         folder = known;
-    CoTaskMemFree(known);
+    if (known != nullptr && freeTaskMemory != nullptr)
+        freeTaskMemory(known);
     if (!folder.empty())
         return folder;
     wchar_t profile[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile)))
+    if (folderPath != nullptr && SUCCEEDED(folderPath(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile)))
         return std::wstring(profile) + L"\\Downloads";
     return std::wstring();
 }
@@ -107,7 +114,9 @@ std::wstring AskWhereToSave(const View& view, const std::wstring& name)
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     ModalScope modal(view);
-    if (!GetSaveFileNameW(&dialog))
+    static const auto saveFileName =
+        SystemFunction<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+    if (saveFileName == nullptr || !saveFileName(&dialog))
         return std::wstring();
     return file.data();
 }

@@ -1,5 +1,7 @@
 #include "engines/devtools/file_chooser.h"
 
+#include "engines/devtools/system_library.h"
+
 #include <commdlg.h>
 
 namespace devtools {
@@ -59,7 +61,9 @@ std::vector<std::string> ChooseFilesToUpload(HWND owner, bool multiple)
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
                    (multiple ? OFN_ALLOWMULTISELECT : 0);
     std::vector<std::string> files;
-    if (!GetOpenFileNameW(&dialog))
+    static const auto openFileName =
+        SystemFunction<decltype(&GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+    if (openFileName == nullptr || !openFileName(&dialog))
         return files;
     for (const std::wstring& path : ChosenPaths(names.data(), names.size())) {
         std::string unixPath = UnixPathOf(path);

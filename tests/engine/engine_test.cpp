@@ -156,6 +156,20 @@ bool Near(COLORREF pixel, int red, int green, int blue)
            std::abs(GetBValue(pixel) - blue) <= tolerance;
 }
 
+// The common dialogs and the shell cost every start the time to load them
+// and what they pull in: the engine loads them only when it shows a dialog.
+TEST(EngineLibraryLoad, BringsNoDialogOrShellLibraryAlong)
+{
+    const wchar_t* const later[] = {L"comdlg32.dll", L"shell32.dll", L"ole32.dll"};
+    for (const wchar_t* library : later)
+        ASSERT_EQ(GetModuleHandleW(library), nullptr) << "the test program itself loads this library";
+    EngineLibrary engine;
+    ASSERT_TRUE(engine.Load());
+    for (const wchar_t* library : later)
+        EXPECT_EQ(GetModuleHandleW(library), nullptr) << "loaded with the engine";
+    engine.Release();
+}
+
 TEST_F(RealEngine, TitleFromMarkupThenFromScriptAndTheAddress)
 {
     engine.loadURL(view, server.Address("/script-title").c_str());
