@@ -76,14 +76,14 @@ cp "$build/bin/Pelitravion.exe" "$build/bin/node.dll" "$work/builtin/"
 echo "built-in engine: the browser, $engine_rounds rounds, $engine_tab_rounds runs of $engine_tabs tabs" >&2
 browser_figures=$(cd "$devtools" && timeout 600 "$build/wine-run.sh" ./devtools_browser_timer.exe \
     "probe=$program" "builtin=$(wine_path "$work/builtin/Pelitravion.exe")" "rounds=$engine_rounds" \
-    "tab_rounds=$engine_tab_rounds" "tabs=$engine_tabs" 2>&1 | tr -d '\r')
+    "tab_rounds=$engine_tab_rounds" "tabs=$engine_tabs" "clicks=$engine_clicks" 2>&1 | tr -d '\r')
 echo "$browser_figures" | grep -v '^result' | sed 's/^/  /' >&2
 view=$(echo "$browser_figures" | awk '$1 == "view" { print $2; exit }')
 
 echo "built-in engine: Chromium alone, pages at ${view:-1200x700}" >&2
 alone_figures=$(cd "$devtools" && timeout 300 "$build/wine-run.sh" ./devtools_chromium_alone.exe \
     "rounds=$engine_rounds" "clicks=$engine_clicks" "tab_rounds=$engine_tab_rounds" "tabs=$engine_tabs" \
-    ${view:+"view=$view"} click_size=1200x700 fps_sizes=1200x700,1920x1080 2>&1 | tr -d '\r')
+    ${view:+"view=$view"} "click_size=${view:-1200x700}" fps_sizes=1200x700,1920x1080 2>&1 | tr -d '\r')
 echo "$alone_figures" | grep -v '^result' | sed 's/^/  /' >&2
 
 echo "built-in engine: its view at 1200x700" >&2
@@ -147,9 +147,11 @@ compare_row() {
 echo
 echo "The built-in engine against Chromium alone, in ms (frames a second, MiB"
 echo "where said): min / median / max over the rounds (min / mean / max where"
-echo "the row says mean); the ratio is of the medians (of the means). Clicks,"
-echo "frames a second and the new view are the engine's own view"
-echo "(devtools_bench.exe); the other rows the browser as a user sees it."
+echo "the row says mean); the ratio is of the medians (of the means). Frames"
+echo "a second and the new view are the engine's own view (devtools_bench.exe);"
+echo "the other rows the browser as a user sees it, its page's colour read off"
+echo "the screen. Launches are timed from the start of a program: the browser,"
+echo "or a client of Chromium's own that starts it and loads the address."
 echo
 engine_row "what a user waits for" "Pelitravion" "yardstick" "ratio" "goal"
 engine_row "$(printf -- "-%.0s" {1..52})" "$(printf -- "-%.0s" {1..24})" "$(printf -- "-%.0s" {1..46})" "-----" \
@@ -157,10 +159,12 @@ engine_row "$(printf -- "-%.0s" {1..52})" "$(printf -- "-%.0s" {1..24})" "$(prin
 compare_row "launch → main window visible" "$browser_figures" window-shown \
     "$browser_figures" probe-window-shown "probe engine: " "<=" 1.15
 compare_row "launch → first page painted (address typed at once)" "$browser_figures" launch-page-painted \
-    "$alone_figures" launch-first-frame "launch → first frame: " "<=" 1.2
+    "$alone_figures" client-launch-first-frame "client launched → first frame: " "<=" 1.2
+compare_row "the same, against Chromium launched by a running client" "$browser_figures" launch-page-painted \
+    "$alone_figures" launch-first-frame "launch → first frame: " "" ""
 compare_row "GO → page painted" "$browser_figures" go-page-painted \
     "$alone_figures" navigate-first-frame "navigate → first frame: " "" ""
-compare_row "click in a page → changed pixels (mean)" "$view_figures" click-to-paint \
+compare_row "click in a page → changed pixels (mean)" "$browser_figures" click-to-paint \
     "$alone_figures" click-changed-frame "mouse event → changed frame: " "<=" 1.25 6
 compare_row "frames a second, animated page at 1200×700" "$view_figures" fps-1200x700 \
     "$alone_figures" fps-1200x700 "frames received: " ">=" 0.97

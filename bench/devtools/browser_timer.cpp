@@ -3,7 +3,7 @@
 // screen in the middle of its view.
 //
 //   devtools_browser_timer.exe probe=PELITRAVION_EXE builtin=PELITRAVION_EXE
-//                              [rounds=N] [tab_rounds=N] [tabs=N]
+//                              [rounds=N] [tab_rounds=N] [tabs=N] [clicks=N]
 //
 // probe names the browser beside the probe engine, builtin the one beside
 // the built-in engine, each in a folder of its own. Measured:
@@ -11,6 +11,8 @@
 //   alternation; for the built-in one then an address typed the moment the
 //   window shows, and launch to that page painted;
 // - GO to the page painted, pages of two colours in turn;
+// - a click in the page (a press and release posted to the page's window)
+//   to the page's new colour on the screen;
 // - Add (then the address and GO) to the page painted at every tab of a
 //   fresh browser, at tab 1 and at the last, and the browser's own memory
 //   (Pss of its Unix process) with one tab and with all, the difference
@@ -167,6 +169,7 @@ struct Settings {
     int rounds;
     int tabRounds;
     int tabs;
+    int clicks;
 };
 
 void MeasureLaunches(const Settings& settings, PageServer& server, Figures& probeShown, Figures& shown,
@@ -249,6 +252,32 @@ void MeasureGo(const Settings& settings, PageServer& server, Browser& browser, F
     }
 }
 
+// The page a press turns from black to white and back, pressed in its middle.
+void MeasureClicks(const Settings& settings, PageServer& server, Browser& browser, Figures& clicks)
+{
+    Go(browser.Window(), server.Address("/click"));
+    if (!PaintedIn(browser.Window(), RGB(0, 0, 0), kPaintDeadlineMs)) {
+        std::printf("click page: not painted\n");
+        return;
+    }
+    for (int click = 0; click < settings.clicks; ++click) {
+        HWND page = VisiblePage(browser.Window());
+        RECT area = {};
+        GetClientRect(page, &area);
+        const LPARAM middle = MAKELPARAM(area.right / 2, area.bottom / 2);
+        const bool wasBright = Bright(PageColour(browser.Window()));
+        const double start = NowMs();
+        PostMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+        PostMessageA(page, WM_LBUTTONUP, 0, middle);
+        if (!WaitUntil([&] { return Bright(PageColour(browser.Window())) != wasBright; }, kPaintDeadlineMs, 1)) {
+            std::printf("click %d: the page did not change\n", click);
+            return;
+        }
+        clicks.Add(NowMs() - start);
+        Sleep(200);
+    }
+}
+
 // Every tab up to the last: Add, the address, GO, until its page is painted.
 void MeasureTabs(const Settings& settings, PageServer& server, Browser& browser, Figures& first, Figures& last,
                  Figures& perHiddenTab)
@@ -295,6 +324,7 @@ int main(int argc, char** argv)
     settings.rounds = NumberArgument(argc, argv, "rounds", 10);
     settings.tabRounds = NumberArgument(argc, argv, "tab_rounds", 3);
     settings.tabs = NumberArgument(argc, argv, "tabs", 20);
+    settings.clicks = NumberArgument(argc, argv, "clicks", 10);
     if (settings.probe.empty() || settings.builtin.empty()) {
         std::fprintf(stderr, "usage: devtools_browser_timer probe=EXE builtin=EXE [rounds=N] [tab_rounds=N] [tabs=N]\n");
         return 2;
@@ -306,7 +336,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Figures probeShown, shown, painted, go, tabFirst, tabLast, perHiddenTab;
+    Figures probeShown, shown, painted, go, clicks, tabFirst, tabLast, perHiddenTab;
     MeasureLaunches(settings, server, probeShown, shown, painted);
     PrintResult("probe-window-shown", probeShown);
     PrintResult("window-shown", shown);
@@ -320,6 +350,7 @@ int main(int argc, char** argv)
         }
         if (round == 0) {
             MeasureGo(settings, server, browser, go);
+            MeasureClicks(settings, server, browser, clicks);
             if (!CloseTabs(browser.Window()) || !Idle(browser.Window())) {
                 std::printf("the tab did not close\n");
                 continue;
@@ -328,6 +359,7 @@ int main(int argc, char** argv)
         MeasureTabs(settings, server, browser, tabFirst, tabLast, perHiddenTab);
     }
     PrintResult("go-page-painted", go);
+    PrintResult("click-to-paint", clicks);
     PrintResult("tab-1-page-painted", tabFirst);
     PrintResult("tab-" + std::to_string(settings.tabs) + "-page-painted", tabLast);
     PrintResult("memory-per-hidden-tab", perHiddenTab);

@@ -8,10 +8,14 @@
 //
 //   devtools_chromium_alone.exe [rounds=N] [clicks=N] [tab_rounds=N] [tabs=N]
 //                               [view=WxH] [click_size=WxH] [fps_rounds=N] [fps_sizes=WxH,WxH] [smoke=1]
+//   devtools_chromium_alone.exe launch_once=ADDRESS [view=WxH]
 //
 // Prints "result <name> <min> <median> <max> <mean> <rounds>" lines (ms,
 // or frames a second): launch to Chromium's first answer, launch to the
-// first frame of a page, navigate to first frame, a click to the next
+// first frame of a page, the same from the start of a client program of
+// its own (this program with launch_once, as a user starts a browser, so
+// that the client pays its own process start as the browser does),
+// navigate to first frame, a click to the next
 // changed frame, new target to first frame at tab 1 and at the last tab,
 // and frames received a second at each size. Pages are laid out at view
 // (the browser's page size; 1200x700 unless told), the click page at
@@ -28,6 +32,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -343,6 +348,82 @@ void MeasureLaunches(const Settings& settings, PageServer& server, Figures& read
     }
 }
 
+// The client launched with an address, as a user starts a browser with
+// one: Chromium started, a page made and the address loaded at once. Prints
+// the arrival time of that page's first frame on the clock every process
+// shares, then ends Chromium.
+int LaunchOnce(const Settings& settings, const std::string& address)
+{
+    Chromium chromium;
+    double readyMs = 0;
+    std::string target, session;
+    if (!chromium.Start(readyMs) || !chromium.NewPage(settings.view, target, session))
+        return 1;
+    const double seen = chromium.Navigated(session, address, kColourA, NowMs());
+    if (seen < 0)
+        return 1;
+    std::printf("first-frame-at %.3f\n", seen);
+    std::fflush(stdout);
+    return chromium.Stop() ? 0 : 1;
+}
+
+// This program started again with launch_once; its output once it ended.
+std::string RunLaunchOnce(const Settings& settings, const std::string& address)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE reading = nullptr, writing = nullptr;
+    if (!CreatePipe(&reading, &writing, &inherit, 0))
+        return std::string();
+    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string command = "\"" + std::string(program) + "\" launch_once=" + address + " view=" +
+                          std::to_string(settings.view.width) + "x" + std::to_string(settings.view.height);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writing;
+    startup.hStdError = writing;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                        &process);
+    CloseHandle(writing);
+    std::string output;
+    if (started) {
+        char chunk[256];
+        DWORD count = 0;
+        while (ReadFile(reading, chunk, sizeof chunk, &count, nullptr) && count > 0)
+            output.append(chunk, count);
+        WaitForSingleObject(process.hProcess, kGoneDeadlineMs);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(reading);
+    return output;
+}
+
+// Launch of a client program of its own to its page's first frame.
+void MeasureClientLaunches(const Settings& settings, PageServer& server, Figures& firstFrame)
+{
+    // The first round only brings the files into the cache.
+    for (int round = 0; round <= settings.rounds; ++round) {
+        const double start = NowMs();
+        const std::string output = RunLaunchOnce(settings, server.Address("/a"));
+        double seen = -1;
+        const std::size_t at = output.find("first-frame-at ");
+        if (at != std::string::npos)
+            seen = std::atof(output.c_str() + at + 15);
+        if (seen < start) {
+            std::printf("client launch round %d: no frame of the page\n", round);
+            continue;
+        }
+        if (round > 0)
+            firstFrame.Add(seen - start);
+        std::printf("client launch round %d: first frame %.1f ms\n", round, seen - start);
+        std::fflush(stdout);
+    }
+}
+
 void MeasureNavigations(const Settings& settings, PageServer& server, Chromium& chromium, const std::string& session,
                         Figures& navigate)
 {
@@ -460,6 +541,9 @@ int main(int argc, char** argv)
         at = comma + 1;
     }
     const bool smoke = Argument(argc, argv, "smoke", "") == "1";
+    const std::string launchOnce = Argument(argc, argv, "launch_once", "");
+    if (!launchOnce.empty())
+        return LaunchOnce(settings, launchOnce);
 
     PageServer server;
     AddBenchPages(server, settings.tabs);
@@ -490,6 +574,9 @@ int main(int argc, char** argv)
     MeasureLaunches(settings, server, ready, firstFrame);
     PrintResult("ready", ready);
     PrintResult("launch-first-frame", firstFrame);
+    Figures clientFirstFrame;
+    MeasureClientLaunches(settings, server, clientFirstFrame);
+    PrintResult("client-launch-first-frame", clientFirstFrame);
 
     Chromium chromium;
     double readyMs = 0;
