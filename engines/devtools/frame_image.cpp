@@ -25,6 +25,64 @@
 
 namespace devtools {
 
+namespace {
+
+// The one value every pixel of a block without AC coefficients takes: what
+// stb_image's inverse DCT gives for the DC coefficient alone (its 1 << 17
+// scale, rounded, plus 128), clamped.
+std::uint8_t FlatBlockValue(short dc)
+{
+    const int value = (dc + 1028) >> 3;
+    return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// Whether the block's 63 AC coefficients are all zero: the flat parts of a
+// page (its background, blank margins) decode to such blocks, and so does
+// most of a frame.
+bool OnlyDc(const short coefficients[64])
+{
+    const __m128i* rows = reinterpret_cast<const __m128i*>(coefficients);
+    const __m128i acOfFirstRow = _mm_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1);
+    __m128i any = _mm_and_si128(_mm_loadu_si128(rows), acOfFirstRow);
+    for (int row = 1; row < 8; ++row)
+        any = _mm_or_si128(any, _mm_loadu_si128(rows + row));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height)
+{
+    stbi__context context;
+    stbi__start_mem(&context, reinterpret_cast<const stbi_uc*>(encoded.data()), static_cast<int>(encoded.size()));
+    auto* jpeg = static_cast<stbi__jpeg*>(stbi__malloc(sizeof(stbi__jpeg)));
+    if (jpeg == nullptr)
+        return nullptr;
+    jpeg->s = &context;
+    stbi__setup_jpeg(jpeg);
+    jpeg->idct_block_kernel = InverseDctBlock;
+    int channels = 0;
+    stbi_uc* pixels = load_jpeg_image(jpeg, &width, &height, &channels, 4);
+    STBI_FREE(jpeg);
+    return pixels;
+}
+
+}  // namespace
+
+void InverseDctBlock(std::uint8_t* out, int stride, short coefficients[64])
+{
+    if (!OnlyDc(coefficients)) {
+        stbi__idct_simd(out, stride, coefficients);
+        return;
+    }
+    const __m128i value = _mm_set1_epi8(static_cast<char>(FlatBlockValue(coefficients[0])));
+    for (int row = 0; row < 8; ++row)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + row * stride), value);
+}
+
+void FullInverseDctBlock(std::uint8_t* out, int stride, short coefficients[64])
+{
+    stbi__idct_simd(out, stride, coefficients);
+}
+
 void FramePixelsFree::operator()(std::uint8_t* pixels) const
 {
     stbi_image_free(pixels);
@@ -57,8 +115,10 @@ bool DecodeFrameImage(const std::string& encoded, FrameImage& image)
     if (encoded.empty() || encoded.size() > 0x7FFFFFFF)
         return false;
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
-                                            static_cast<int>(encoded.size()), &width, &height, &channels, 4);
+    const bool jpeg = encoded.size() >= 2 && encoded[0] == '\xFF' && encoded[1] == '\xD8';
+    stbi_uc* pixels = jpeg ? DecodeJpeg(encoded, width, height)
+                           : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
+                                                   static_cast<int>(encoded.size()), &width, &height, &channels, 4);
     if (pixels == nullptr)
         return false;
     RgbaToOpaqueBgra(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));

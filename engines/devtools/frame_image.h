@@ -1,6 +1,8 @@
 // Screencast frames: JPEG or PNG bytes decoded into a top-down 32-bit
 // bitmap that GDI paints as it is. The decoder's own buffer is the bitmap:
-// its pixels are turned to GDI's order where they lie.
+// its pixels are turned to GDI's order where they lie. A JPEG goes through
+// stb_image's own steps with one of them quicker: blocks of one colour are
+// not transformed.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,13 @@ struct FrameImage {
 // Safe to call on a stack of any alignment (a thread Windows started, a
 // window procedure): the decoder's SSE2 code aligns its own.
 bool DecodeFrameImage(const std::string& encoded, FrameImage& image);
+
+// The inverse DCT of one JPEG block of dequantized coefficients into 8 × 8
+// samples, rows stride bytes apart, as frames are decoded: stb_image's,
+// but a block without AC coefficients is filled with its one value at
+// once. FullInverseDctBlock is stb_image's for every block.
+void InverseDctBlock(std::uint8_t* out, int stride, short coefficients[64]);
+void FullInverseDctBlock(std::uint8_t* out, int stride, short coefficients[64]);
 
 // count red-first pixels turned blue-first, their alpha made opaque, in
 // place.

@@ -133,6 +133,97 @@ TEST(FrameImage, TinyJpegsOfOneColour)
     }
 }
 
+// 8 × 8 samples of a block transformed, as text.
+std::string Samples(void (*transform)(std::uint8_t*, int, short*), const short (&coefficients)[64])
+{
+    short copy[64];
+    std::copy(std::begin(coefficients), std::end(coefficients), copy);
+    std::uint8_t out[8 * 16];
+    std::fill(std::begin(out), std::end(out), 0xEE);
+    transform(out, 16, copy);
+    std::string text;
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 16; ++column)
+            text += std::to_string(out[row * 16 + column]) + (column == 7 ? " | " : " ");
+        text += "\n";
+    }
+    return text;
+}
+
+TEST(FrameImage, ABlockOfOneColourComesOutAsStbImageTransformsIt)
+{
+    // Every DC coefficient a short holds, the AC ones zero: the samples
+    // beside the block (the row's next 8) are left alone.
+    for (int dc = -32768; dc <= 32767; ++dc) {
+        short block[64] = {};
+        block[0] = static_cast<short>(dc);
+        const std::string full = Samples(FullInverseDctBlock, block);
+        const std::string ours = Samples(InverseDctBlock, block);
+        ASSERT_EQ(full, ours) << "DC " << dc;
+    }
+}
+
+TEST(FrameImage, ABlockWithAnyAcCoefficientIsTransformedInFull)
+{
+    for (int at = 1; at < 64; ++at) {
+        for (short value : {1, -1, 300}) {
+            short block[64] = {};
+            block[0] = 96;
+            block[at] = value;
+            EXPECT_EQ(Samples(FullInverseDctBlock, block), Samples(InverseDctBlock, block))
+                << "coefficient " << at << " = " << value;
+        }
+    }
+}
+
+// A page as frames show one: flat background, lines of text-like noise,
+// a gradient, at sizes whose edge blocks are partly outside the picture.
+std::vector<std::uint8_t> PageLike(int width, int height)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 0xFF);
+    unsigned seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel = rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+            if (y % 24 >= 6 && y % 24 < 18 && x > width / 8 && x < width / 2) {
+                seed = seed * 1103515245u + 12345u;
+                const std::uint8_t ink = static_cast<std::uint8_t>((seed >> 16) & 1 ? 30 : 230);
+                pixel[0] = pixel[1] = pixel[2] = ink;
+            } else if (x >= width * 2 / 3) {
+                pixel[0] = static_cast<std::uint8_t>(x * 255 / width);
+                pixel[1] = static_cast<std::uint8_t>(y * 255 / height);
+                pixel[2] = 90;
+            }
+        }
+    }
+    return rgba;
+}
+
+TEST(FrameImage, JpegFramesComeOutAsStbImageDecodesThem)
+{
+    struct Case {
+        int width, height, quality;
+    } const cases[] = {{64, 48, 80}, {71, 37, 80}, {333, 201, 80}, {1200, 700, 80}, {200, 120, 95}, {97, 65, 40}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height) + " at quality " +
+                     std::to_string(test.quality));
+        const std::string jpeg = EncodeJpeg(PageLike(test.width, test.height), test.width, test.height, test.quality);
+        int width = 0, height = 0;
+        const std::vector<std::uint8_t> expected = DecodeWithStbImage(jpeg, width, height);
+        ASSERT_FALSE(expected.empty());
+        FrameImage image;
+        ASSERT_TRUE(DecodeFrameImage(jpeg, image));
+        ASSERT_EQ(width, image.width);
+        ASSERT_EQ(height, image.height);
+        for (int index = 0; index < width * height; ++index) {
+            const std::uint8_t* source = expected.data() + static_cast<std::size_t>(index) * 4;
+            char want[64];
+            std::snprintf(want, sizeof want, "b %d g %d r %d a 255", source[2], source[1], source[0]);
+            ASSERT_EQ(want, PixelAt(image, index % width, index / width)) << "pixel " << index;
+        }
+    }
+}
+
 TEST(FrameImage, WhatIsNoWholeFrameIsRefusedAndLeavesTheImage)
 {
     const Color gray = {128, 128, 128};

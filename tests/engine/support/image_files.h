@@ -1,5 +1,5 @@
-// JPEG and PNG files made from pixels, as Chromium's frames come: the
-// tests' and the benchmarks' own frames.
+// JPEG and PNG files made from pixels, as Chromium's frames come, and read
+// back by stb_image as shipped: the tests' and the benchmarks' own frames.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +10,7 @@
 std::string EncodeJpeg(const std::vector<std::uint8_t>& rgba, int width, int height, int quality);
 // channels 3 (red, green, blue) or 4 (and alpha), pixels in that layout.
 std::string EncodePng(const std::vector<std::uint8_t>& pixels, int width, int height, int channels);
+
+// A file decoded by stb_image as shipped, with its SSE2 kernels, into red
+// first pixels with alpha; empty when it is none stb_image reads.
+std::vector<std::uint8_t> DecodeWithStbImage(const std::string& file, int& width, int& height);
