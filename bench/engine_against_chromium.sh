@@ -122,7 +122,7 @@ spread() {
 # Padded by characters, not bytes: the table has arrows and signs beyond ASCII.
 pad() { printf '%s%*s' "$1" $(($2 > ${#1} ? $2 - ${#1} : 0)) ''; }
 engine_row() {
-    echo "| $(pad "$1" 52) | $(pad "$2" 24) | $(pad "$3" 46) | $(pad "$4" 5) | $(pad "$5" 13) |"
+    echo "| $(pad "$1" 52) | $(pad "$2" 24) | $(pad "$3" 52) | $(pad "$4" 5) | $(pad "$5" 13) |"
 }
 sign() { case "$1" in "<=") echo "≤" ;; ">=") echo "≥" ;; *) echo "$1" ;; esac; }
 # A row of the table: what, Pelitravion's figure, the yardstick's, their
@@ -154,13 +154,13 @@ echo "the screen. Launches are timed from the start of a program: the browser,"
 echo "or a client of Chromium's own that starts it and loads the address."
 echo
 engine_row "what a user waits for" "Pelitravion" "yardstick" "ratio" "goal"
-engine_row "$(printf -- "-%.0s" {1..52})" "$(printf -- "-%.0s" {1..24})" "$(printf -- "-%.0s" {1..46})" "-----" \
+engine_row "$(printf -- "-%.0s" {1..52})" "$(printf -- "-%.0s" {1..24})" "$(printf -- "-%.0s" {1..52})" "-----" \
     "$(printf -- "-%.0s" {1..13})"
 compare_row "launch → main window visible" "$browser_figures" window-shown \
     "$browser_figures" probe-window-shown "probe engine: " "<=" 1.15
 compare_row "launch → first page painted (address typed at once)" "$browser_figures" launch-page-painted \
-    "$alone_figures" client-launch-first-frame "client launched → first frame: " "<=" 1.2
-compare_row "the same, against Chromium launched by a running client" "$browser_figures" launch-page-painted \
+    "$alone_figures" client-launch-first-frame "client program → first frame: " "<=" 1.2
+compare_row "the same, against a client already running" "$browser_figures" launch-page-painted \
     "$alone_figures" launch-first-frame "launch → first frame: " "" ""
 compare_row "GO → page painted" "$browser_figures" go-page-painted \
     "$alone_figures" navigate-first-frame "navigate → first frame: " "" ""
