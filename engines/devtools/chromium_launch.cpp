@@ -1,5 +1,7 @@
 #include "engines/devtools/chromium_launch.h"
 
+#include <windows.h>
+
 namespace devtools {
 
 std::vector<std::string> ChromiumSwitches(int width, int height)
@@ -103,6 +105,15 @@ std::string ShellQuoted(const std::string& text)
             quoted += c;
     }
     return quoted + "'";
+}
+
+bool StartUnixProgram(std::string commandLine)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    return CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                          &startup, &process) != FALSE;
 }
 
 }  // namespace devtools

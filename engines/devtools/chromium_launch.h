@@ -39,4 +39,10 @@ std::string ChromiumStopCommand(int pid, const std::string& runFolder);
 // in it closed, escaped and reopened.
 std::string ShellQuoted(const std::string& text);
 
+// Starts a Unix program under Wine (commandLine names it by its path on
+// drive Z:) without waiting for it; false when it could not be started.
+// Wine fills the process information of such a start with whatever its own
+// stack held, often a handle this process still uses: none of it is closed.
+bool StartUnixProgram(std::string commandLine);
+
 }  // namespace devtools

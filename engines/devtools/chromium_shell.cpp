@@ -20,18 +20,7 @@ const char kSystemChromium[] = "/usr/bin/chromium";
 // worth waiting on.
 bool RunShell(const std::string& arguments)
 {
-    std::string commandLine = "Z:\\bin\\sh " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    if (process.hProcess != nullptr)
-        CloseHandle(process.hProcess);
-    if (process.hThread != nullptr)
-        CloseHandle(process.hThread);
-    return true;
+    return StartUnixProgram("Z:\\bin\\sh " + arguments);
 }
 
 HANDLE OpenPipeEnd(const std::string& path, DWORD access)

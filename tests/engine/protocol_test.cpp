@@ -175,6 +175,28 @@ TEST(ChromiumLaunch, ShellQuotedKeepsEveryTextOneWord)
         EXPECT_EQ(ShellQuoted(row.text), row.quoted) << row.text;
 }
 
+// The stack below the caller filled with handle: what the next call finds
+// in the locals it leaves unset.
+__attribute__((noinline)) void FillStackBelow(HANDLE handle)
+{
+    volatile HANDLE area[16384];
+    for (volatile HANDLE& slot : area)
+        slot = handle;
+}
+
+// Wine fills the process information of a Unix program's start from stale
+// stack: here, with a handle of this process, which must stay open.
+TEST(ChromiumLaunch, AUnixProgramsStartClosesNoHandleOfOurs)
+{
+    HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_NE(event, nullptr);
+    FillStackBelow(event);
+    ASSERT_TRUE(StartUnixProgram("Z:\\bin\\sh -c true"));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the start closed a handle of this process";
+    CloseHandle(event);
+    EXPECT_FALSE(StartUnixProgram("Z:\\no\\such\\program"));
+}
+
 TEST(MessageRouting, EachEventOfInterestAndNothingElse)
 {
     struct Case {
@@ -751,8 +773,9 @@ TEST(ColourField, ValuesAndWindowsColours)
     for (const Case& row : cases) {
         std::uint32_t rgb = 0xDEADBEEF;
         EXPECT_EQ(ColorFromFieldValue(row.value, rgb), row.read) << row.value;
-        if (row.read)
+        if (row.read) {
             EXPECT_EQ(rgb, row.rgb) << row.value;
+        }
     }
     EXPECT_EQ(FieldValueOfColor(0x302010), "#102030");
     EXPECT_EQ(FieldValueOfColor(0x0000FF), "#ff0000");

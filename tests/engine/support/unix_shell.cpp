@@ -46,16 +46,8 @@ UnixResult UnixShell::Run(const std::string& command, DWORD deadlineMs)
     if (!devtools::WriteWholeFile(folder_ + name + ".sh", script))
         return result;
     std::string commandLine = "Z:\\bin\\sh \"" + unixBase + ".sh\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
+    if (!devtools::StartUnixProgram(commandLine))
         return result;
-    if (process.hProcess != nullptr)
-        CloseHandle(process.hProcess);
-    if (process.hThread != nullptr)
-        CloseHandle(process.hThread);
     const std::string statusFile = folder_ + name + ".status";
     result.finished = PumpUntil([&] { return GetFileAttributesA(statusFile.c_str()) != INVALID_FILE_ATTRIBUTES; },
                                 deadlineMs);

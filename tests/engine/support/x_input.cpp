@@ -55,18 +55,10 @@ XInputStep XInput::Run(const std::vector<std::string>& arguments, DWORD deadline
         return step;
     }
     std::string commandLine = "Z:\\bin\\sh \"" + unixBase + ".sh\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!devtools::StartUnixProgram(commandLine)) {
         lastFailure_ += ": /bin/sh could not be started";
         return step;
     }
-    if (process.hProcess != nullptr)
-        CloseHandle(process.hProcess);
-    if (process.hThread != nullptr)
-        CloseHandle(process.hThread);
 
     const std::string statusFile = folder_ + name + ".status";
     step.finished = PumpUntil([&] { return FileExists(statusFile); }, deadlineMs);
