@@ -1,6 +1,7 @@
 #include "engines/devtools/frame_decoder.h"
 
 #include "engines/devtools/base64.h"
+#include "engines/devtools/frame_bands.h"
 #include "engines/devtools/frame_memory.h"
 
 namespace devtools {
@@ -149,6 +150,7 @@ void EndFrameDecoder()
         CloseHandle(engine.decoder);
         engine.decoder = nullptr;
     }
+    EndBandHelpers();
     for (HANDLE* event : {&engine.decoderWake, &engine.decoderStop, &engine.decoderDone, &engine.decoderPark})
         CloseEvent(*event);
 }

@@ -1,8 +1,12 @@
 #include "engines/devtools/frame_image.h"
 
+#include "engines/devtools/frame_bands.h"
 #include "engines/devtools/frame_memory.h"
 
 #include <emmintrin.h>
+
+#include <algorithm>
+#include <atomic>
 
 // Built with -msse2 -mstackrealign: on 32-bit MinGW stb_image uses its SSE2
 // kernels only when told the stack is realigned, since Windows keeps it
@@ -49,9 +53,151 @@ bool OnlyDc(const short coefficients[64])
     return _mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
-stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height)
+// One row of YCbCr samples into blue-first opaque pixels, with stb_image's
+// own fixed-point arithmetic: 8 pixels at a time as its SSE2 kernel does
+// them (Y scaled by 16, chroma by 4096 and multiplied keeping the high
+// half), the rest as its scalar code does.
+void YCbCrToBgraRow(stbi_uc* out, const stbi_uc* y, const stbi_uc* cb, const stbi_uc* cr, int count)
 {
-    stbi__context context;
+    const __m128i signFlip = _mm_set1_epi8(-0x80);
+    const __m128i crToRed = _mm_set1_epi16(static_cast<short>(1.40200f * 4096.0f + 0.5f));
+    const __m128i crToGreen = _mm_set1_epi16(-static_cast<short>(0.71414f * 4096.0f + 0.5f));
+    const __m128i cbToGreen = _mm_set1_epi16(-static_cast<short>(0.34414f * 4096.0f + 0.5f));
+    const __m128i cbToBlue = _mm_set1_epi16(static_cast<short>(1.77200f * 4096.0f + 0.5f));
+    const __m128i yBias = _mm_set1_epi8(static_cast<char>(128));
+    const __m128i opaque = _mm_set1_epi16(255);
+    int i = 0;
+    for (; i + 7 < count; i += 8) {
+        const __m128i crBiased = _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + i)), signFlip);
+        const __m128i cbBiased = _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + i)), signFlip);
+        const __m128i yScaled =
+            _mm_srli_epi16(_mm_unpacklo_epi8(yBias, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + i))), 4);
+        const __m128i crWide = _mm_unpacklo_epi8(_mm_setzero_si128(), crBiased);
+        const __m128i cbWide = _mm_unpacklo_epi8(_mm_setzero_si128(), cbBiased);
+        const __m128i red = _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(crToRed, crWide), yScaled), 4);
+        const __m128i green = _mm_srai_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mulhi_epi16(cbToGreen, cbWide), yScaled), _mm_mulhi_epi16(crWide, crToGreen)),
+            4);
+        const __m128i blue = _mm_srai_epi16(_mm_add_epi16(yScaled, _mm_mulhi_epi16(cbWide, cbToBlue)), 4);
+        // Blue and red bytes in one register, green and alpha in the other,
+        // then interleaved into b, g, r, a.
+        const __m128i blueRed = _mm_packus_epi16(blue, red);
+        const __m128i greenAlpha = _mm_packus_epi16(green, opaque);
+        const __m128i blueGreen = _mm_unpacklo_epi8(blueRed, greenAlpha);
+        const __m128i redAlpha = _mm_unpackhi_epi8(blueRed, greenAlpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(blueGreen, redAlpha));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(blueGreen, redAlpha));
+        out += 32;
+    }
+    for (; i < count; ++i, out += 4) {
+        const int yFixed = (y[i] << 20) + (1 << 19);
+        const int crValue = cr[i] - 128;
+        const int cbValue = cb[i] - 128;
+        int red = yFixed + crValue * stbi__float2fixed(1.40200f);
+        int green = yFixed + crValue * -stbi__float2fixed(0.71414f) +
+                    ((cbValue * -stbi__float2fixed(0.34414f)) & 0xffff0000);
+        int blue = yFixed + cbValue * stbi__float2fixed(1.77200f);
+        red = std::min(255, std::max(0, red >> 20));
+        green = std::min(255, std::max(0, green >> 20));
+        blue = std::min(255, std::max(0, blue >> 20));
+        out[0] = static_cast<stbi_uc>(blue);
+        out[1] = static_cast<stbi_uc>(green);
+        out[2] = static_cast<stbi_uc>(red);
+        out[3] = 255;
+    }
+}
+
+// How far one component's resampling is through its rows: stb_image's own
+// state, set up and stepped as its decoder does, so that a band of rows
+// that starts anywhere reads the same planes' rows as a decoding from the
+// top would.
+struct ComponentRows {
+    stbi__resample state;
+    const stbi__jpeg* jpeg;
+    int component;
+
+    ComponentRows(const stbi__jpeg& z, int k) : jpeg(&z), component(k)
+    {
+        state.hs = z.img_h_max / z.img_comp[k].h;
+        state.vs = z.img_v_max / z.img_comp[k].v;
+        state.ystep = state.vs >> 1;
+        state.w_lores = (z.s->img_x + state.hs - 1) / state.hs;
+        state.ypos = 0;
+        state.line0 = state.line1 = z.img_comp[k].data;
+        if (state.hs == 1 && state.vs == 1)
+            state.resample = resample_row_1;
+        else if (state.hs == 1 && state.vs == 2)
+            state.resample = stbi__resample_row_v_2;
+        else if (state.hs == 2 && state.vs == 1)
+            state.resample = stbi__resample_row_h_2;
+        else if (state.hs == 2 && state.vs == 2)
+            state.resample = z.resample_row_hv_2_kernel;
+        else
+            state.resample = stbi__resample_row_generic;
+    }
+
+    void Step()
+    {
+        if (++state.ystep >= state.vs) {
+            state.ystep = 0;
+            state.line0 = state.line1;
+            if (++state.ypos < jpeg->img_comp[component].y)
+                state.line1 += jpeg->img_comp[component].w2;
+        }
+    }
+
+    // This row's samples, at full width, in line or in the plane itself.
+    stbi_uc* Row(stbi_uc* line)
+    {
+        const bool below = state.ystep >= (state.vs >> 1);
+        stbi_uc* row = state.resample(line, below ? state.line1 : state.line0, below ? state.line0 : state.line1,
+                                      state.w_lores, state.hs);
+        Step();
+        return row;
+    }
+};
+
+// A decoded YCbCr frame turned into blue-first pixels, a band of rows at a
+// time.
+struct FrameConversion {
+    const stbi__jpeg* jpeg;
+    stbi_uc* bgra;
+    int bands;
+    std::atomic<bool> failed{false};
+};
+
+void ConvertBand(void* context, int band)
+{
+    FrameConversion& conversion = *static_cast<FrameConversion*>(context);
+    const stbi__jpeg& z = *conversion.jpeg;
+    const unsigned width = z.s->img_x;
+    const unsigned height = z.s->img_y;
+    const unsigned first = static_cast<unsigned>(static_cast<unsigned long long>(height) * band / conversion.bands);
+    const unsigned end = static_cast<unsigned>(static_cast<unsigned long long>(height) * (band + 1) / conversion.bands);
+    // Room for upsampling off the right edge by up to four.
+    const std::size_t lineBytes = width + 3;
+    auto* lines = static_cast<stbi_uc*>(STBI_MALLOC(lineBytes * 3));
+    if (lines == nullptr) {
+        conversion.failed = true;
+        return;
+    }
+    ComponentRows components[3] = {{z, 0}, {z, 1}, {z, 2}};
+    for (unsigned row = 0; row < first; ++row) {
+        for (ComponentRows& component : components)
+            component.Step();
+    }
+    for (unsigned row = first; row < end; ++row) {
+        stbi_uc* samples[3];
+        for (int k = 0; k < 3; ++k)
+            samples[k] = components[k].Row(lines + lineBytes * k);
+        YCbCrToBgraRow(conversion.bgra + static_cast<std::size_t>(width) * 4 * row, samples[0], samples[1],
+                       samples[2], static_cast<int>(width));
+    }
+    STBI_FREE(lines);
+}
+
+stbi__jpeg* StartJpeg(stbi__context& context, const std::string& encoded)
+{
     stbi__start_mem(&context, reinterpret_cast<const stbi_uc*>(encoded.data()), static_cast<int>(encoded.size()));
     auto* jpeg = static_cast<stbi__jpeg*>(stbi__malloc(sizeof(stbi__jpeg)));
     if (jpeg == nullptr)
@@ -59,10 +205,60 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height)
     jpeg->s = &context;
     stbi__setup_jpeg(jpeg);
     jpeg->idct_block_kernel = InverseDctBlock;
+    return jpeg;
+}
+
+// A JPEG in any other colour form (grey, RGB, CMYK; Chromium sends none)
+// goes through stb_image's own steps and is turned blue-first after.
+stbi_uc* DecodeOtherJpeg(const std::string& encoded, int& width, int& height)
+{
+    stbi__context context;
+    stbi__jpeg* jpeg = StartJpeg(context, encoded);
+    if (jpeg == nullptr)
+        return nullptr;
     int channels = 0;
     stbi_uc* pixels = load_jpeg_image(jpeg, &width, &height, &channels, 4);
     STBI_FREE(jpeg);
+    if (pixels != nullptr)
+        RgbaToOpaqueBgra(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return pixels;
+}
+
+// Decoded by stb_image's steps into its planes; a YCbCr frame, as Chromium
+// sends, is then resampled and turned blue-first in bands on several
+// threads at once.
+stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height)
+{
+    stbi__context context;
+    stbi__jpeg* jpeg = StartJpeg(context, encoded);
+    if (jpeg == nullptr)
+        return nullptr;
+    context.img_n = 0;   // so that the clean-up frees only what was made
+    stbi_uc* bgra = nullptr;
+    bool other = false;
+    if (stbi__decode_jpeg_image(jpeg)) {
+        const bool rgb = jpeg->rgb == 3 || (jpeg->app14_color_transform == 0 && !jpeg->jfif);
+        other = context.img_n != 3 || rgb;
+        if (!other)
+            bgra = static_cast<stbi_uc*>(stbi__malloc_mad3(4, context.img_x, context.img_y, 1));
+    }
+    if (bgra != nullptr) {
+        FrameConversion conversion;
+        conversion.jpeg = jpeg;
+        conversion.bgra = bgra;
+        conversion.bands = std::min<int>(BandThreads() * 2, static_cast<int>(context.img_y));
+        RunInBands(ConvertBand, &conversion, conversion.bands);
+        if (conversion.failed) {
+            STBI_FREE(bgra);
+            bgra = nullptr;
+        } else {
+            width = static_cast<int>(context.img_x);
+            height = static_cast<int>(context.img_y);
+        }
+    }
+    stbi__cleanup_jpeg(jpeg);
+    STBI_FREE(jpeg);
+    return other ? DecodeOtherJpeg(encoded, width, height) : bgra;
 }
 
 }  // namespace
@@ -121,7 +317,8 @@ bool DecodeFrameImage(const std::string& encoded, FrameImage& image)
                                                    static_cast<int>(encoded.size()), &width, &height, &channels, 4);
     if (pixels == nullptr)
         return false;
-    RgbaToOpaqueBgra(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (!jpeg)
+        RgbaToOpaqueBgra(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     image.width = width;
     image.height = height;
     image.bgra.reset(pixels);

@@ -1,8 +1,9 @@
 // Screencast frames: JPEG or PNG bytes decoded into a top-down 32-bit
-// bitmap that GDI paints as it is. The decoder's own buffer is the bitmap:
-// its pixels are turned to GDI's order where they lie. A JPEG goes through
-// stb_image's own steps with one of them quicker: blocks of one colour are
-// not transformed.
+// bitmap that GDI paints as it is. A JPEG goes through stb_image's own
+// steps with two of them quicker: blocks of one colour are not transformed,
+// and its planes are resampled and turned into GDI's blue-first order
+// straight into the bitmap, in bands of rows on a few threads at once
+// (frame_bands.h). A PNG's pixels are turned blue-first where they lie.
 #pragma once
 
 #include <cstddef>

@@ -224,6 +224,43 @@ TEST(FrameImage, JpegFramesComeOutAsStbImageDecodesThem)
     }
 }
 
+// A grey JPEG, a gradient 19 × 10 from black to white as ImageMagick writes
+// one: frames of other colour forms than YCbCr take stb_image's own way.
+const char kGreyGradientJpeg[] =
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01"
+    "\x00\x01\x00\x00\xff\xdb\x00\x43\x00\x03\x02\x02\x03\x02\x02\x03"
+    "\x03\x03\x03\x04\x03\x03\x04\x05\x08\x05\x05\x04\x04\x05\x0a\x07"
+    "\x07\x06\x08\x0c\x0a\x0c\x0c\x0b\x0a\x0b\x0b\x0d\x0e\x12\x10\x0d"
+    "\x0e\x11\x0e\x0b\x0b\x10\x16\x10\x11\x13\x14\x15\x15\x15\x0c\x0f"
+    "\x17\x18\x16\x14\x18\x12\x14\x15\x14\xff\xc0\x00\x0b\x08\x00\x0a"
+    "\x00\x13\x01\x01\x11\x00\xff\xc4\x00\x16\x00\x01\x01\x01\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x07\x09\xff\xc4"
+    "\x00\x1e\x10\x00\x01\x01\x09\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x02\x03\x04\x15\x19\x54\x65\x93\xa2\xd1\xff\xda"
+    "\x00\x08\x01\x01\x00\x00\x3f\x00\x99\x4b\xee\xdb\xa0\x97\xdd\xb7"
+    "\x41\x2f\xbb\x6e\x86\xcb\x42\xdc\xe9\x18\x63\x4f\x04\x2d\xce\x91"
+    "\x86\x34\xf0\x42\xdc\xe9\x18\x63\x4f\x0f\xff\xd9";
+
+TEST(FrameImage, AGreyJpegComesOutAsStbImageDecodesIt)
+{
+    const std::string jpeg(kGreyGradientJpeg, sizeof kGreyGradientJpeg - 1);
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> expected = DecodeWithStbImage(jpeg, width, height);
+    ASSERT_EQ(19, width);
+    ASSERT_EQ(10, height);
+    FrameImage image;
+    ASSERT_TRUE(DecodeFrameImage(jpeg, image));
+    ASSERT_EQ(width, image.width);
+    ASSERT_EQ(height, image.height);
+    EXPECT_NE(PixelAt(image, 0, 0), PixelAt(image, 0, 9));
+    for (int index = 0; index < width * height; ++index) {
+        const std::uint8_t* source = expected.data() + static_cast<std::size_t>(index) * 4;
+        char want[64];
+        std::snprintf(want, sizeof want, "b %d g %d r %d a 255", source[2], source[1], source[0]);
+        ASSERT_EQ(want, PixelAt(image, index % width, index / width)) << "pixel " << index;
+    }
+}
+
 TEST(FrameImage, WhatIsNoWholeFrameIsRefusedAndLeavesTheImage)
 {
     const Color gray = {128, 128, 128};

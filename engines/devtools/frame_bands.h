@@ -1,0 +1,23 @@
+// Work on a frame split into bands of rows, done by the calling thread and
+// a few helper threads at once. Bands are taken one at a time by whoever is
+// free, so a helper that wakes late only leaves its share to the others.
+// The helpers are started with the first frame that needs them and wait on
+// an event between frames: they cost no processor time while none comes.
+#pragma once
+
+namespace devtools {
+
+// Called once for each band in [0, bands), on any of the threads; returns
+// once every band is done.
+using BandWork = void (*)(void* context, int band);
+void RunInBands(BandWork work, void* context, int bands);
+
+// The number of threads that can work on bands at once, the caller's among
+// them: one a processor, at most four.
+int BandThreads();
+
+// Stops the helpers before the library goes: a helper still at work after
+// the deadline is ended all the same. Bands run on the caller alone after.
+void EndBandHelpers();
+
+}  // namespace devtools

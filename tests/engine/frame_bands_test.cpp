@@ -1,0 +1,123 @@
+// A frame's bands: each done once, whoever takes it, before the call
+// returns; shared with the helper threads where the machine has more than
+// one processor; and done alone by a second caller that comes meanwhile.
+#include "engines/devtools/frame_bands.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace devtools {
+namespace {
+
+struct Counted {
+    std::vector<std::atomic<int>> runs;
+    explicit Counted(int bands) : runs(bands) {}
+};
+
+void CountBand(void* context, int band)
+{
+    ++static_cast<Counted*>(context)->runs[band];
+}
+
+TEST(FrameBands, EveryBandIsDoneOnceBeforeTheCallReturns)
+{
+    for (int bands : {0, 1, 2, 3, 8, 17}) {
+        for (int frame = 0; frame < 50; ++frame) {
+            Counted counted(bands);
+            RunInBands(CountBand, &counted, bands);
+            for (int band = 0; band < bands; ++band)
+                ASSERT_EQ(1, counted.runs[band].load()) << bands << " bands, frame " << frame << ", band " << band;
+        }
+    }
+}
+
+// Band 0 waits until another band has run on another thread: with helpers,
+// one of them takes a band while the first is still at work.
+struct Shared {
+    std::atomic<DWORD> firstThread{0};
+    std::atomic<bool> otherThreadSeen{false};
+    std::atomic<int> bandsDone{0};
+};
+
+void WaitForAnotherThread(void* context, int band)
+{
+    Shared& shared = *static_cast<Shared*>(context);
+    const DWORD self = GetCurrentThreadId();
+    if (band == 0) {
+        shared.firstThread = self;
+        const DWORD deadline = GetTickCount() + 10000;
+        while (!shared.otherThreadSeen && GetTickCount() < deadline)
+            Sleep(1);
+    } else {
+        DWORD first = shared.firstThread;
+        while (first == 0) {
+            Sleep(0);
+            first = shared.firstThread;
+        }
+        if (first != self)
+            shared.otherThreadSeen = true;
+    }
+    ++shared.bandsDone;
+}
+
+TEST(FrameBands, BandsAreSharedWithHelpersWhereThereAreProcessors)
+{
+    if (BandThreads() < 2)
+        GTEST_SKIP() << "one processor: the caller does every band";
+    Shared shared;
+    RunInBands(WaitForAnotherThread, &shared, 4);
+    EXPECT_TRUE(shared.otherThreadSeen);
+    EXPECT_EQ(4, shared.bandsDone.load());
+}
+
+// A caller that comes while another frame's bands are under way does its
+// own bands itself: the first frame's band 0 starts it and waits for it to
+// end.
+DWORD WINAPI SecondCaller(void*)
+{
+    Counted counted(6);
+    RunInBands(CountBand, &counted, 6);
+    for (int band = 0; band < 6; ++band) {
+        if (counted.runs[band] != 1)
+            return 1;
+    }
+    return 0;
+}
+
+struct FirstFrame {
+    std::atomic<int> runs{0};
+    DWORD secondEnded = WAIT_FAILED;
+    DWORD secondCode = 2;
+};
+
+void StartSecondCaller(void* context, int band)
+{
+    FirstFrame& first = *static_cast<FirstFrame*>(context);
+    if (band == 0) {
+        HANDLE second = CreateThread(nullptr, 0, SecondCaller, nullptr, 0, nullptr);
+        if (second != nullptr) {
+            first.secondEnded = WaitForSingleObject(second, 10000);
+            GetExitCodeThread(second, &first.secondCode);
+            CloseHandle(second);
+        }
+    }
+    ++first.runs;
+}
+
+TEST(FrameBands, ASecondCallerMeanwhileDoesItsBandsItself)
+{
+    FirstFrame first;
+    RunInBands(StartSecondCaller, &first, 5);
+    EXPECT_EQ(WAIT_OBJECT_0, first.secondEnded);
+    EXPECT_EQ(0u, first.secondCode);
+    EXPECT_EQ(5, first.runs.load());
+}
+
+}  // namespace
+}  // namespace devtools
