@@ -265,11 +265,21 @@ void MeasureClicks(const Settings& settings, PageServer& server, Browser& browse
         RECT area = {};
         GetClientRect(page, &area);
         const LPARAM middle = MAKELPARAM(area.right / 2, area.bottom / 2);
-        const bool wasBright = Bright(PageColour(browser.Window()));
+        // The page's window is found before the click and only its middle
+        // pixel looked at, again and again: finding the window takes over a
+        // millisecond of questions to the browser's windows, a pixel 0.06
+        // ms, and the yardstick sees its frame the moment it arrives.
+        POINT onScreen = {area.right / 2, area.bottom / 2};
+        ClientToScreen(page, &onScreen);
+        HDC screen = GetDC(nullptr);
+        const bool wasBright = Bright(GetPixel(screen, onScreen.x, onScreen.y));
         const double start = NowMs();
         PostMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, middle);
         PostMessageA(page, WM_LBUTTONUP, 0, middle);
-        if (!WaitUntil([&] { return Bright(PageColour(browser.Window())) != wasBright; }, kPaintDeadlineMs, 1)) {
+        const bool changed =
+            WaitUntil([&] { return Bright(GetPixel(screen, onScreen.x, onScreen.y)) != wasBright; }, kPaintDeadlineMs, 0);
+        ReleaseDC(nullptr, screen);
+        if (!changed) {
             std::printf("click %d: the page did not change\n", click);
             return;
         }

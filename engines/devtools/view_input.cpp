@@ -33,6 +33,14 @@ int CurrentModifiers()
     return ModifierBits(GetKeyState(VK_MENU) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
 }
 
+// A mouse message carries Ctrl and Shift as they were when it was made;
+// only Alt is asked for (each question of the key state costs a trip to
+// the window system under Wine).
+int MouseModifiers(WPARAM keys)
+{
+    return ModifierBits(GetKeyState(VK_MENU) < 0, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0);
+}
+
 // One of the input method's strings; false when it cannot be read.
 bool ReadCompositionString(HIMC context, DWORD which, std::u16string& text)
 {
@@ -97,7 +105,7 @@ DoubleClickLimits SystemDoubleClickLimits()
 LRESULT OnMouseMove(View& view, WPARAM keys, LPARAM position)
 {
     SendMouse(view, "mouseMoved", position, HeldButtonName(keys), ButtonBits(static_cast<unsigned>(keys)), 0,
-              CurrentModifiers());
+              MouseModifiers(keys));
     return 0;
 }
 
@@ -116,19 +124,23 @@ LRESULT OnMouseButton(View& view, UINT message, WPARAM keys, LPARAM position)
         return 0;
     int clicks = view.lastClickCount;
     if (found->pressed) {
-        SetFocus(view.window);
-        // A drag that leaves the window goes on selecting.
-        SetCapture(view.window);
         clicks = CountPress(view.clicks, found->button, static_cast<std::uint32_t>(GetMessageTime()),
                             GET_X_LPARAM(position), GET_Y_LPARAM(position), SystemDoubleClickLimits());
         view.lastClickCount = clicks;
         view.lastPress = {found->button, GetTickCount(), (keys & MK_CONTROL) != 0};
         view.lastInputTick = view.lastPress.tick;
+    }
+    // The page has the press first; focus and capture are the window's own
+    // and tell the page nothing.
+    SendMouse(view, found->pressed ? "mousePressed" : "mouseReleased", position, found->name,
+              ButtonBits(static_cast<unsigned>(keys)), clicks < 1 ? 1 : clicks, MouseModifiers(keys));
+    if (found->pressed) {
+        SetFocus(view.window);
+        // A drag that leaves the window goes on selecting.
+        SetCapture(view.window);
     } else if ((keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == view.window) {
         ReleaseCapture();
     }
-    SendMouse(view, found->pressed ? "mousePressed" : "mouseReleased", position, found->name,
-              ButtonBits(static_cast<unsigned>(keys)), clicks < 1 ? 1 : clicks, CurrentModifiers());
     if (message == WM_RBUTTONUP)
         RightButtonReleased(view);
     return 0;
@@ -149,7 +161,8 @@ LRESULT OnMouseWheel(View& view, WPARAM wParam, LPARAM lParam)
                    {"x", PageCoordinate(point.x, view.scale)},
                    {"y", PageCoordinate(point.y, view.scale)},
                    {"deltaX", 0},
-                   {"deltaY", -GET_WHEEL_DELTA_WPARAM(wParam)}, {"modifiers", CurrentModifiers()}};
+                   {"deltaY", -GET_WHEEL_DELTA_WPARAM(wParam)},
+                   {"modifiers", MouseModifiers(GET_KEYSTATE_WPARAM(wParam))}};
     TheEngine().client.Post("Input.dispatchMouseEvent", params, view.session);
     return 0;
 }
