@@ -59,16 +59,19 @@ void PostAddressLocked(View& view, const std::string& address)
     RefreshHistoryLocked(view);
 }
 
-// The reader acknowledges the frame first, so Chromium draws the next one
-// while ours is decoded, and leaves it to the engine's decoder.
+// The reader leaves the frame to the engine's decoder, then acknowledges
+// it: Chromium draws the next one while ours is decoded, and the decoder
+// does not wait for the acknowledgement to be written.
 void ReceiveFrame(CdpEvent& event)
 {
     Engine& engine = TheEngine();
+    {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        View* view = FindViewBySessionLocked(event.session);
+        if (view != nullptr)
+            LeaveFrameLocked(*view, std::move(event.text));
+    }
     engine.client.Post("Page.screencastFrameAck", {{"sessionId", event.number}}, event.session);
-    std::lock_guard<std::mutex> hold(engine.lock);
-    View* view = FindViewBySessionLocked(event.session);
-    if (view != nullptr)
-        LeaveFrameLocked(*view, std::move(event.text));
 }
 
 }  // namespace
