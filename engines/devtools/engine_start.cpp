@@ -18,8 +18,10 @@ void CloseEvent(HANDLE& event)
     event = nullptr;
 }
 
-// Chromium opens a blank page of its own at start; no view shows it, and its
-// renderer would hold some 40 MB for the browser's whole run.
+// Chromium opens a blank page of its own at start. The first view that wants
+// a page takes it; any other, and one no view has taken by the time the list
+// comes, is closed: its renderer would hold some 40 MB for the browser's
+// whole run.
 void CloseStartPage(Engine& engine)
 {
     engine.client.Send("Target.getTargets", json::object(), std::string(), [](const json& answer) {
@@ -37,10 +39,14 @@ void CloseStartPage(Engine& engine)
             if (!target.is_object() || !target.contains("type") || target["type"] != "page" ||
                 !target.contains("targetId") || !target["targetId"].is_string())
                 continue;
+            const std::string id = target["targetId"].get<std::string>();
             std::lock_guard<std::mutex> hold(engine.lock);
             // Views made meanwhile have pages of their own by now.
-            if (!IsOurTargetLocked(target["targetId"].get<std::string>()))
-                engine.client.Post("Target.closeTarget", {{"targetId", target["targetId"]}}, std::string());
+            if (IsOurTargetLocked(id))
+                continue;
+            if (id == engine.startPage)
+                engine.startPage.clear();
+            engine.client.Post("Target.closeTarget", {{"targetId", id}}, std::string());
         }
     });
 }
@@ -146,6 +152,7 @@ void StartChromium()
         if (engine.state == EngineState::kStarting || engine.state == EngineState::kReady)
             return;
         engine.state = EngineState::kStarting;
+        engine.startPage.clear();
     }
     if (engine.abandon == nullptr) {
         engine.abandon = CreateEventA(nullptr, TRUE, FALSE, nullptr);

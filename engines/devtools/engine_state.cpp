@@ -41,7 +41,14 @@ View* FindViewBySessionLocked(const std::string& session)
 
 bool IsOurTargetLocked(const std::string& target)
 {
-    return FindViewByTargetLocked(target) != nullptr;
+    if (FindViewByTargetLocked(target) != nullptr)
+        return true;
+    for (auto& entry : TheEngine().views) {
+        const View& view = *entry.second;
+        if (!target.empty() && (view.madeTarget == target || view.startTarget == target))
+            return true;
+    }
+    return false;
 }
 
 View* FindViewByTargetLocked(const std::string& target)

@@ -219,6 +219,7 @@ struct View {
     std::string madeTarget;    // the page made for the view, until its window takes it
     std::string madeSession;
     bool madeAdopted = false;  // it is a popup a page opened
+    std::string startTarget;   // Chromium's own start page, while the view attaches to it
     std::vector<Note> notes;   // all but titles and addresses, in order
     bool notesPosted = false;
     // What the user typed for the load in progress: Chromium's error page
@@ -288,6 +289,11 @@ struct Engine {
     // told to, and each popup of ours with its opener's target.
     std::map<std::string, WebView> downloadViews;
     std::map<std::string, std::string> popupOpeners;
+    // Chromium's own blank page at its start, seen before its first answer:
+    // the first view to want a page takes it, a page made then saves a
+    // round trip; one no view has taken by the time Chromium's targets are
+    // listed is closed.
+    std::string startPage;
 
     // The browser's thread only.
     std::vector<OfferedPopup> offeredPopups;
@@ -304,7 +310,8 @@ View* FindViewLocked(WebView handle);
 void PostToViewsLocked(UINT message);
 // With Engine::lock held: the view of a session, or null.
 View* FindViewBySessionLocked(const std::string& session);
-// With Engine::lock held: whether target is the page of one of the views.
+// With Engine::lock held: whether target is the page of one of the views,
+// or one a view is taking (made for it, or Chromium's start page).
 bool IsOurTargetLocked(const std::string& target);
 // With Engine::lock held: the view whose page is target, or null.
 View* FindViewByTargetLocked(const std::string& target);

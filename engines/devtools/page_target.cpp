@@ -54,6 +54,29 @@ void PageAttached(WebView handle, const std::string& target, bool adopted, const
 
 void MakeBlankPage(WebView handle);
 
+// Chromium's start page, gone before the view could take it (closed as no
+// view's, or with its renderer), leaves the view a page of its own. Taken,
+// it stays the view's start target until the window takes the page.
+void StartPageAttached(WebView handle, const std::string& target, const json& answer)
+{
+    if (!ResultString(answer, "sessionId").empty()) {
+        PageAttached(handle, target, false, answer);
+        return;
+    }
+    bool viewThere;
+    {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        View* view = FindViewLocked(handle);
+        viewThere = view != nullptr;
+        if (view != nullptr)
+            view->startTarget.clear();
+    }
+    if (viewThere)
+        MakeBlankPage(handle);
+    else
+        CloseTarget(target);
+}
+
 void PageCreated(WebView handle, const json& answer)
 {
     const std::string target = ResultString(answer, "targetId");
@@ -105,6 +128,17 @@ void MakePage(View& view, bool newView)
         const std::string target = popup.target;
         TheEngine().client.Send("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, std::string(),
                                 [handle, target](const json& answer) { PopupAttached(handle, target, answer); });
+        return;
+    }
+    std::string start;
+    {
+        std::lock_guard<std::mutex> hold(TheEngine().lock);
+        start.swap(TheEngine().startPage);
+        view.startTarget = start;
+    }
+    if (!start.empty()) {
+        TheEngine().client.Send("Target.attachToTarget", {{"targetId", start}, {"flatten", true}}, std::string(),
+                                [handle, start](const json& answer) { StartPageAttached(handle, start, answer); });
         return;
     }
     MakeBlankPage(handle);
@@ -185,6 +219,7 @@ void OnPageMade(View& view)
         view.adopted = view.madeAdopted;
         view.madeTarget.clear();
         view.madeSession.clear();
+        view.startTarget.clear();
     }
     if (view.session.empty()) {
         // Chromium refused a page: the view stays empty until asked again.
@@ -224,6 +259,7 @@ void OnEngineChanged(View& view)
             // The page went with Chromium; what it showed is no longer there.
             view.target.clear();
             view.session.clear();
+            view.startTarget.clear();
             view.history = NavigationHistory();
             view.dialogOpen = false;
         }

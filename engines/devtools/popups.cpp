@@ -47,9 +47,15 @@ void NoteWindowRequestedLocked(View& opener, const std::string& address)
 
 void ReceivePageTarget(const std::string& target, const std::string& opener)
 {
-    if (opener.empty())
-        return;   // a page we made ourselves
     Engine& engine = TheEngine();
+    if (opener.empty()) {
+        // Before Chromium's first answer, the page it opened itself; after
+        // it, a page we made ourselves.
+        std::lock_guard<std::mutex> hold(engine.lock);
+        if (engine.state == EngineState::kStarting && engine.startPage.empty())
+            engine.startPage = target;
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(engine.lock);
         if (View* view = FindViewByTargetLocked(opener)) {

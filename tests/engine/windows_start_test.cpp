@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +227,18 @@ TEST_F(BrowserOnAWindowsBrowser, PagesThroughTheStandInAndItsEndWithTheBrowser)
     HWND tabControl = GetDlgItem(mainWindow, kTabControlID);
     browser.Go(server.Address("/start"));
     ASSERT_TRUE(browser.CaptionBecomes(uniqueTitle)) << "caption: " << TextOf(mainWindow) << browser.Trace();
+
+    // The first tab took the blank page Chromium opens at its start: no page
+    // was made for it first, and that page was not closed.
+    const std::vector<std::string> pages = report.Values("page");
+    ASSERT_FALSE(pages.empty()) << report.All();
+    const std::vector<std::string> commands = report.Values("command");
+    const auto taken = std::find(commands.begin(), commands.end(), "Target.attachToTarget " + pages.front());
+    EXPECT_TRUE(taken != commands.end()) << "Chromium's start page was not taken:\n" << report.All();
+    EXPECT_TRUE(std::find(commands.begin(), taken, "Target.createTarget") == taken)
+        << "a page was made first:\n" << report.All();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "Target.closeTarget " + pages.front()), 0)
+        << report.All();
 
     // Typed for real into the address box, then a click on GO.
     XInput input(FolderOfThisProgram() + "windows-start\\x-input");

@@ -22,6 +22,9 @@
 //   checked                every check passed
 //   helper PID             its helper's process id
 //   relaying               Chromium holds its pipes; the connection is relayed
+//   page ID                Chromium told of a page target of that id
+//   command METHOD [ID]    the engine sent a command of the Target domain, with
+//                          the id of the target it names
 //   ended                  one side of the connection has ended
 #include "engines/devtools/chromium_process.h"
 
@@ -29,6 +32,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <shellapi.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <string>
@@ -263,7 +268,39 @@ struct Relay {
     bool fromOverlapped;
     HANDLE to;
     bool toOverlapped;
+    bool fromBrowser;
 };
+
+// The pages Chromium tells of and the engine's commands about targets, so
+// that the tests see which page the engine takes for a view.
+void ReportTargets(const std::string& message, bool fromBrowser)
+{
+    if (message.find("Target.") == std::string::npos)
+        return;
+    const nlohmann::json parsed = nlohmann::json::parse(message, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("method") || !parsed["method"].is_string())
+        return;
+    const std::string method = parsed["method"].get<std::string>();
+    const nlohmann::json params = parsed.value("params", nlohmann::json::object());
+    if (fromBrowser && method.compare(0, 7, "Target.") == 0) {
+        const std::string target = params.is_object() ? params.value("targetId", std::string()) : std::string();
+        Report("command " + method + (target.empty() ? "" : " " + target));
+    } else if (!fromBrowser && method == "Target.targetCreated" && params.is_object()) {
+        const nlohmann::json info = params.value("targetInfo", nlohmann::json::object());
+        if (info.is_object() && info.value("type", std::string()) == "page")
+            Report("page " + info.value("targetId", std::string()));
+    }
+}
+
+// Messages end with a zero byte, and a read may end anywhere in one.
+void ReportMessages(std::string& pending, const char* bytes, DWORD count, bool fromBrowser)
+{
+    pending.append(bytes, count);
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending.find('\0', start)) != std::string::npos; start = end + 1)
+        ReportTargets(pending.substr(start, end - start), fromBrowser);
+    pending.erase(0, start);
+}
 
 bool Transfer(HANDLE handle, bool overlapped, bool reading, char* bytes, DWORD size, DWORD& done)
 {
@@ -286,8 +323,10 @@ DWORD WINAPI RelayMain(void* parameter)
 {
     const Relay& relay = *static_cast<Relay*>(parameter);
     std::vector<char> chunk(kRelayChunk);
+    std::string pending;
     DWORD got = 0;
     while (Transfer(relay.from, relay.fromOverlapped, true, chunk.data(), kRelayChunk, got)) {
+        ReportMessages(pending, chunk.data(), got, relay.fromBrowser);
         for (DWORD sent = 0, count = 0; sent < got; sent += count) {
             if (!Transfer(relay.to, relay.toOverlapped, false, chunk.data() + sent, got - sent, count))
                 return 0;
@@ -338,8 +377,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
         return kNoChromium;
     }
     const devtools::PipeEnds ends = chromium->TakePipeEnds();
-    Relay commands = {reads, false, ends.commands, true};
-    Relay answers = {ends.answers, true, writes, false};
+    Relay commands = {reads, false, ends.commands, true, true};
+    Relay answers = {ends.answers, true, writes, false, false};
     HANDLE relays[2] = {CreateThread(nullptr, 0, RelayMain, &commands, 0, nullptr),
                         CreateThread(nullptr, 0, RelayMain, &answers, 0, nullptr)};
     Report("relaying");
