@@ -18,10 +18,10 @@ void CloseEvent(HANDLE& event)
     event = nullptr;
 }
 
-// Chromium opens a blank page of its own at start. The first view that wants
-// a page takes it; any other, and one no view has taken by the time the list
-// comes, is closed: its renderer would hold some 40 MB for the browser's
-// whole run.
+// Chromium opens a blank page of its own at start. A view that asked for a
+// page before Chromium was ready takes it (Engine::startPage); any other
+// page not ours, and that one when no view waits for it, is closed: its
+// renderer would hold some 40 MB for the browser's whole run.
 void CloseStartPage(Engine& engine)
 {
     engine.client.Send("Target.getTargets", json::object(), std::string(), [](const json& answer) {
@@ -32,22 +32,19 @@ void CloseStartPage(Engine& engine)
             if (found != result->end() && found->is_array())
                 infos = &*found;
         }
-        if (infos == nullptr)
-            return;
         Engine& engine = TheEngine();
-        for (const json& target : *infos) {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        for (std::size_t index = 0; infos != nullptr && index < infos->size(); ++index) {
+            const json& target = (*infos)[index];
             if (!target.is_object() || !target.contains("type") || target["type"] != "page" ||
                 !target.contains("targetId") || !target["targetId"].is_string())
                 continue;
             const std::string id = target["targetId"].get<std::string>();
-            std::lock_guard<std::mutex> hold(engine.lock);
             // Views made meanwhile have pages of their own by now.
-            if (IsOurTargetLocked(id))
-                continue;
-            if (id == engine.startPage)
-                engine.startPage.clear();
-            engine.client.Post("Target.closeTarget", {{"targetId", id}}, std::string());
+            if (!IsOurTargetLocked(id) && id != engine.startPage)
+                engine.client.Post("Target.closeTarget", {{"targetId", id}}, std::string());
         }
+        CloseUnwantedStartPageLocked();
     });
 }
 

@@ -51,6 +51,19 @@ bool IsOurTargetLocked(const std::string& target)
     return false;
 }
 
+void CloseUnwantedStartPageLocked()
+{
+    Engine& engine = TheEngine();
+    if (engine.startPage.empty())
+        return;
+    for (auto& entry : engine.views) {
+        if (entry.second->awaitsChromium)
+            return;
+    }
+    engine.client.Post("Target.closeTarget", {{"targetId", engine.startPage}}, std::string());
+    engine.startPage.clear();
+}
+
 View* FindViewByTargetLocked(const std::string& target)
 {
     for (auto& entry : TheEngine().views) {

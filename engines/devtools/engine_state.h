@@ -220,6 +220,7 @@ struct View {
     std::string madeSession;
     bool madeAdopted = false;  // it is a popup a page opened
     std::string startTarget;   // Chromium's own start page, while the view attaches to it
+    bool awaitsChromium = false;   // asked for a page before Chromium was ready
     std::vector<Note> notes;   // all but titles and addresses, in order
     bool notesPosted = false;
     // What the user typed for the load in progress: Chromium's error page
@@ -289,10 +290,10 @@ struct Engine {
     // told to, and each popup of ours with its opener's target.
     std::map<std::string, WebView> downloadViews;
     std::map<std::string, std::string> popupOpeners;
-    // Chromium's own blank page at its start, seen before its first answer:
-    // the first view to want a page takes it, a page made then saves a
-    // round trip; one no view has taken by the time Chromium's targets are
-    // listed is closed.
+    // Chromium's own blank page, told of while it starts: the first view to
+    // want a page takes it, which saves making one. It is closed once
+    // Chromium's targets are listed, or a view closes, and no view waits
+    // for a page any more.
     std::string startPage;
 
     // The browser's thread only.
@@ -313,6 +314,9 @@ View* FindViewBySessionLocked(const std::string& session);
 // With Engine::lock held: whether target is the page of one of the views,
 // or one a view is taking (made for it, or Chromium's start page).
 bool IsOurTargetLocked(const std::string& target);
+// With Engine::lock held: Chromium's start page closed, unless a view that
+// asked for a page before Chromium was ready is yet to take it.
+void CloseUnwantedStartPageLocked();
 // With Engine::lock held: the view whose page is target, or null.
 View* FindViewByTargetLocked(const std::string& target);
 

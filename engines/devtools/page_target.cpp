@@ -54,15 +54,16 @@ void PageAttached(WebView handle, const std::string& target, bool adopted, const
 
 void MakeBlankPage(WebView handle);
 
-// Chromium's start page, gone before the view could take it (closed as no
-// view's, or with its renderer), leaves the view a page of its own. Taken,
-// it stays the view's start target until the window takes the page.
+// Chromium's start page refused (its renderer ended meanwhile, say) is
+// closed, and the view gets a page of its own. Taken, it stays the view's
+// start target until the window takes the page.
 void StartPageAttached(WebView handle, const std::string& target, const json& answer)
 {
     if (!ResultString(answer, "sessionId").empty()) {
         PageAttached(handle, target, false, answer);
         return;
     }
+    CloseTarget(target);
     bool viewThere;
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
@@ -73,8 +74,6 @@ void StartPageAttached(WebView handle, const std::string& target, const json& an
     }
     if (viewThere)
         MakeBlankPage(handle);
-    else
-        CloseTarget(target);
 }
 
 void PageCreated(WebView handle, const json& answer)
@@ -135,6 +134,7 @@ void MakePage(View& view, bool newView)
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         start.swap(TheEngine().startPage);
         view.startTarget = start;
+        view.awaitsChromium = false;
     }
     if (!start.empty()) {
         TheEngine().client.Send("Target.attachToTarget", {{"targetId", start}, {"flatten", true}}, std::string(),
@@ -194,6 +194,7 @@ void RequestPage(View& view, bool newView)
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         ready = ChromiumReadyLocked();
+        view.awaitsChromium = !ready;
     }
     if (ready)
         MakePage(view, newView);
@@ -260,6 +261,7 @@ void OnEngineChanged(View& view)
             view.target.clear();
             view.session.clear();
             view.startTarget.clear();
+            view.awaitsChromium = false;
             view.history = NavigationHistory();
             view.dialogOpen = false;
         }
@@ -297,6 +299,9 @@ void ClosePage(View& view)
     {
         std::lock_guard<std::mutex> hold(TheEngine().lock);
         made = view.madeTarget;
+        view.awaitsChromium = false;
+        if (ChromiumReadyLocked())
+            CloseUnwantedStartPageLocked();
     }
     CloseTarget(view.target);
     CloseTarget(made);

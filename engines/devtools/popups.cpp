@@ -49,8 +49,8 @@ void ReceivePageTarget(const std::string& target, const std::string& opener)
 {
     Engine& engine = TheEngine();
     if (opener.empty()) {
-        // Before Chromium's first answer, the page it opened itself; after
-        // it, a page we made ourselves.
+        // While Chromium starts, the page it opened itself; once it is
+        // ready, a page we made ourselves.
         std::lock_guard<std::mutex> hold(engine.lock);
         if (engine.state == EngineState::kStarting && engine.startPage.empty())
             engine.startPage = target;

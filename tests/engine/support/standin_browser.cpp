@@ -268,12 +268,12 @@ struct Relay {
     bool fromOverlapped;
     HANDLE to;
     bool toOverlapped;
-    bool fromBrowser;
+    bool fromEngine;
 };
 
 // The pages Chromium tells of and the engine's commands about targets, so
 // that the tests see which page the engine takes for a view.
-void ReportTargets(const std::string& message, bool fromBrowser)
+void ReportTargets(const std::string& message, bool fromEngine)
 {
     if (message.find("Target.") == std::string::npos)
         return;
@@ -282,10 +282,10 @@ void ReportTargets(const std::string& message, bool fromBrowser)
         return;
     const std::string method = parsed["method"].get<std::string>();
     const nlohmann::json params = parsed.value("params", nlohmann::json::object());
-    if (fromBrowser && method.compare(0, 7, "Target.") == 0) {
+    if (fromEngine && method.compare(0, 7, "Target.") == 0) {
         const std::string target = params.is_object() ? params.value("targetId", std::string()) : std::string();
         Report("command " + method + (target.empty() ? "" : " " + target));
-    } else if (!fromBrowser && method == "Target.targetCreated" && params.is_object()) {
+    } else if (!fromEngine && method == "Target.targetCreated" && params.is_object()) {
         const nlohmann::json info = params.value("targetInfo", nlohmann::json::object());
         if (info.is_object() && info.value("type", std::string()) == "page")
             Report("page " + info.value("targetId", std::string()));
@@ -293,12 +293,12 @@ void ReportTargets(const std::string& message, bool fromBrowser)
 }
 
 // Messages end with a zero byte, and a read may end anywhere in one.
-void ReportMessages(std::string& pending, const char* bytes, DWORD count, bool fromBrowser)
+void ReportMessages(std::string& pending, const char* bytes, DWORD count, bool fromEngine)
 {
     pending.append(bytes, count);
     std::size_t start = 0;
     for (std::size_t end; (end = pending.find('\0', start)) != std::string::npos; start = end + 1)
-        ReportTargets(pending.substr(start, end - start), fromBrowser);
+        ReportTargets(pending.substr(start, end - start), fromEngine);
     pending.erase(0, start);
 }
 
@@ -326,7 +326,7 @@ DWORD WINAPI RelayMain(void* parameter)
     std::string pending;
     DWORD got = 0;
     while (Transfer(relay.from, relay.fromOverlapped, true, chunk.data(), kRelayChunk, got)) {
-        ReportMessages(pending, chunk.data(), got, relay.fromBrowser);
+        ReportMessages(pending, chunk.data(), got, relay.fromEngine);
         for (DWORD sent = 0, count = 0; sent < got; sent += count) {
             if (!Transfer(relay.to, relay.toOverlapped, false, chunk.data() + sent, got - sent, count))
                 return 0;
