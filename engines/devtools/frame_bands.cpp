@@ -23,7 +23,7 @@ struct Bands {
     int done = 0;
     bool started = false;
     bool ended = false;
-    HANDLE wake = nullptr;       // a semaphore: a count a helper to wake
+    HANDLE wake = nullptr;       // a semaphore: each count wakes one helper
     HANDLE finished = nullptr;   // manual-reset: the frame's last band is done
     HANDLE stop = nullptr;       // manual-reset
     HANDLE never = nullptr;      // what a stopped helper waits on until it is ended

@@ -2,7 +2,7 @@
 // a few helper threads at once. Bands are taken one at a time by whoever is
 // free, so a helper that wakes late only leaves its share to the others.
 // The helpers are started with the first frame that needs them and wait on
-// an event between frames: they cost no processor time while none comes.
+// a semaphore between frames: they cost no processor time while none comes.
 #pragma once
 
 namespace devtools {

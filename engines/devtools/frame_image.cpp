@@ -208,8 +208,9 @@ stbi__jpeg* StartJpeg(stbi__context& context, const std::string& encoded)
     return jpeg;
 }
 
-// A JPEG in any other colour form (grey, RGB, CMYK; Chromium sends none)
-// goes through stb_image's own steps and is turned blue-first after.
+// A JPEG in any other colour form (grey, RGB, CMYK) goes through stb_image's
+// own steps and is turned blue-first after. It is decoded twice, once to
+// learn its form: Chromium sends none such.
 stbi_uc* DecodeOtherJpeg(const std::string& encoded, int& width, int& height)
 {
     stbi__context context;
@@ -227,7 +228,7 @@ stbi_uc* DecodeOtherJpeg(const std::string& encoded, int& width, int& height)
 // Decoded by stb_image's steps into its planes; a YCbCr frame, as Chromium
 // sends, is then resampled and turned blue-first in bands on several
 // threads at once.
-stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height)
+stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int bands)
 {
     stbi__context context;
     stbi__jpeg* jpeg = StartJpeg(context, encoded);
@@ -246,7 +247,7 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height)
         FrameConversion conversion;
         conversion.jpeg = jpeg;
         conversion.bgra = bgra;
-        conversion.bands = std::min<int>(BandThreads() * 2, static_cast<int>(context.img_y));
+        conversion.bands = std::max(1, std::min<int>(bands, static_cast<int>(context.img_y)));
         RunInBands(ConvertBand, &conversion, conversion.bands);
         if (conversion.failed) {
             STBI_FREE(bgra);
@@ -308,11 +309,18 @@ void RgbaToOpaqueBgra(std::uint8_t* pixels, std::size_t count)
 
 bool DecodeFrameImage(const std::string& encoded, FrameImage& image)
 {
+    // Two bands a thread, so that one that wakes late leaves less to wait for.
+    static const int bands = BandThreads() * 2;
+    return DecodeFrameImageInBands(encoded, image, bands);
+}
+
+bool DecodeFrameImageInBands(const std::string& encoded, FrameImage& image, int bands)
+{
     if (encoded.empty() || encoded.size() > 0x7FFFFFFF)
         return false;
     int width = 0, height = 0, channels = 0;
     const bool jpeg = encoded.size() >= 2 && encoded[0] == '\xFF' && encoded[1] == '\xD8';
-    stbi_uc* pixels = jpeg ? DecodeJpeg(encoded, width, height)
+    stbi_uc* pixels = jpeg ? DecodeJpeg(encoded, width, height, bands)
                            : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
                                                    static_cast<int>(encoded.size()), &width, &height, &channels, 4);
     if (pixels == nullptr)

@@ -28,6 +28,9 @@ struct FrameImage {
 // Safe to call on a stack of any alignment (a thread Windows started, a
 // window procedure): the decoder's SSE2 code aligns its own.
 bool DecodeFrameImage(const std::string& encoded, FrameImage& image);
+// The same with a JPEG's rows converted in that many bands (at most one a
+// row): where each band starts shows in no pixel.
+bool DecodeFrameImageInBands(const std::string& encoded, FrameImage& image, int bands);
 
 // The inverse DCT of one JPEG block of dequantized coefficients into 8 × 8
 // samples, rows stride bytes apart, as frames are decoded: stb_image's,

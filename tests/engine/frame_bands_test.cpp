@@ -17,22 +17,35 @@ namespace {
 
 struct Counted {
     std::vector<std::atomic<int>> runs;
+    DWORD caller = GetCurrentThreadId();
+    bool slowHelpers = false;   // a band a helper takes takes 20 ms
     explicit Counted(int bands) : runs(bands) {}
 };
 
 void CountBand(void* context, int band)
 {
-    ++static_cast<Counted*>(context)->runs[band];
+    Counted& counted = *static_cast<Counted*>(context);
+    if (counted.slowHelpers && GetCurrentThreadId() != counted.caller)
+        Sleep(20);
+    ++counted.runs[band];
 }
 
 TEST(FrameBands, EveryBandIsDoneOnceBeforeTheCallReturns)
 {
-    for (int bands : {0, 1, 2, 3, 8, 17}) {
-        for (int frame = 0; frame < 50; ++frame) {
-            Counted counted(bands);
-            RunInBands(CountBand, &counted, bands);
-            for (int band = 0; band < bands; ++band)
-                ASSERT_EQ(1, counted.runs[band].load()) << bands << " bands, frame " << frame << ", band " << band;
+    struct Case {
+        int bands;
+        int frames;
+        bool slowHelpers;
+    } const cases[] = {{0, 50, false}, {1, 50, false}, {2, 50, false}, {3, 50, false}, {8, 50, false},
+                       {17, 50, false}, {2, 5, true}, {8, 5, true}};
+    for (const Case& test : cases) {
+        for (int frame = 0; frame < test.frames; ++frame) {
+            Counted counted(test.bands);
+            counted.slowHelpers = test.slowHelpers;
+            RunInBands(CountBand, &counted, test.bands);
+            for (int band = 0; band < test.bands; ++band)
+                ASSERT_EQ(1, counted.runs[band].load()) << test.bands << " bands" << (test.slowHelpers ? ", slow" : "")
+                                                        << ", frame " << frame << ", band " << band;
         }
     }
 }

@@ -3,10 +3,14 @@
 // is refused.
 #include "engines/devtools/frame_image.h"
 #include "tests/engine/support/image_files.h"
+#include "tests/engine/support/sampled_jpegs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace devtools {
 namespace {
@@ -199,27 +203,42 @@ std::vector<std::uint8_t> PageLike(int width, int height)
     return rgba;
 }
 
+// Whether image holds jpeg as stb_image decodes it, pixel for pixel.
+void ExpectAsStbImageDecodes(const std::string& jpeg, const FrameImage& image)
+{
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> expected = DecodeWithStbImage(jpeg, width, height);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(width, image.width);
+    ASSERT_EQ(height, image.height);
+    for (int index = 0; index < width * height; ++index) {
+        const std::uint8_t* source = expected.data() + static_cast<std::size_t>(index) * 4;
+        char want[64];
+        std::snprintf(want, sizeof want, "b %d g %d r %d a 255", source[2], source[1], source[0]);
+        ASSERT_EQ(want, PixelAt(image, index % width, index / width)) << "pixel " << index;
+    }
+}
+
+// In any number of bands, each starting on any row, odd ones among them,
+// whatever the colour sampling.
 TEST(FrameImage, JpegFramesComeOutAsStbImageDecodesThem)
 {
     struct Case {
         int width, height, quality;
     } const cases[] = {{64, 48, 80}, {71, 37, 80}, {333, 201, 80}, {1200, 700, 80}, {200, 120, 95}, {97, 65, 40}};
-    for (const Case& test : cases) {
-        SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height) + " at quality " +
-                     std::to_string(test.quality));
-        const std::string jpeg = EncodeJpeg(PageLike(test.width, test.height), test.width, test.height, test.quality);
-        int width = 0, height = 0;
-        const std::vector<std::uint8_t> expected = DecodeWithStbImage(jpeg, width, height);
-        ASSERT_FALSE(expected.empty());
-        FrameImage image;
-        ASSERT_TRUE(DecodeFrameImage(jpeg, image));
-        ASSERT_EQ(width, image.width);
-        ASSERT_EQ(height, image.height);
-        for (int index = 0; index < width * height; ++index) {
-            const std::uint8_t* source = expected.data() + static_cast<std::size_t>(index) * 4;
-            char want[64];
-            std::snprintf(want, sizeof want, "b %d g %d r %d a 255", source[2], source[1], source[0]);
-            ASSERT_EQ(want, PixelAt(image, index % width, index / width)) << "pixel " << index;
+    std::vector<std::pair<std::string, std::string>> frames;
+    for (const Case& test : cases)
+        frames.push_back({std::to_string(test.width) + "x" + std::to_string(test.height) + " at quality " +
+                              std::to_string(test.quality),
+                          EncodeJpeg(PageLike(test.width, test.height), test.width, test.height, test.quality)});
+    frames.push_back({"4:2:2", std::string(kJpegSampled2x1, sizeof kJpegSampled2x1 - 1)});
+    frames.push_back({"4:4:0", std::string(kJpegSampled1x2, sizeof kJpegSampled1x2 - 1)});
+    for (const auto& frame : frames) {
+        for (int bands : {1, 2, 3, 7, 16, 1000}) {
+            SCOPED_TRACE(frame.first + " in " + std::to_string(bands) + " bands");
+            FrameImage image;
+            ASSERT_TRUE(DecodeFrameImageInBands(frame.second, image, bands));
+            ExpectAsStbImageDecodes(frame.second, image);
         }
     }
 }
@@ -244,21 +263,12 @@ const char kGreyGradientJpeg[] =
 TEST(FrameImage, AGreyJpegComesOutAsStbImageDecodesIt)
 {
     const std::string jpeg(kGreyGradientJpeg, sizeof kGreyGradientJpeg - 1);
-    int width = 0, height = 0;
-    const std::vector<std::uint8_t> expected = DecodeWithStbImage(jpeg, width, height);
-    ASSERT_EQ(19, width);
-    ASSERT_EQ(10, height);
     FrameImage image;
     ASSERT_TRUE(DecodeFrameImage(jpeg, image));
-    ASSERT_EQ(width, image.width);
-    ASSERT_EQ(height, image.height);
+    ASSERT_EQ(19, image.width);
+    ASSERT_EQ(10, image.height);
     EXPECT_NE(PixelAt(image, 0, 0), PixelAt(image, 0, 9));
-    for (int index = 0; index < width * height; ++index) {
-        const std::uint8_t* source = expected.data() + static_cast<std::size_t>(index) * 4;
-        char want[64];
-        std::snprintf(want, sizeof want, "b %d g %d r %d a 255", source[2], source[1], source[0]);
-        ASSERT_EQ(want, PixelAt(image, index % width, index / width)) << "pixel " << index;
-    }
+    ExpectAsStbImageDecodes(jpeg, image);
 }
 
 TEST(FrameImage, WhatIsNoWholeFrameIsRefusedAndLeavesTheImage)
