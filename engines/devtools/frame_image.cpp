@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 // Built with -msse2 -mstackrealign: on 32-bit MinGW stb_image uses its SSE2
 // kernels only when told the stack is realigned, since Windows keeps it
@@ -51,6 +52,153 @@ bool OnlyDc(const short coefficients[64])
     for (int row = 1; row < 8; ++row)
         any = _mm_or_si128(any, _mm_loadu_si128(rows + row));
     return _mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+void FillBlock(std::uint8_t* out, int stride, short dc)
+{
+    const __m128i value = _mm_set1_epi8(static_cast<char>(FlatBlockValue(dc)));
+    for (int row = 0; row < 8; ++row)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + row * stride), value);
+}
+
+// The AC coefficients of a block after its DC, as stb_image reads them,
+// into data (zeroed but for the DC). False for a broken code.
+__attribute__((noinline)) bool ReadAcCoefficients(stbi__jpeg& z, short data[64], stbi__huffman& ac,
+                                                  const stbi__int16* fastAc, const stbi__uint16* dequant)
+{
+    int k = 1;
+    do {
+        if (z.code_bits < 16)
+            stbi__grow_buffer_unsafe(&z);
+        const int code = (z.code_buffer >> (32 - FAST_BITS)) & ((1 << FAST_BITS) - 1);
+        int run = fastAc[code];
+        if (run != 0) {
+            // The table gives run, length and value at once.
+            k += (run >> 4) & 15;
+            const int length = run & 15;
+            z.code_buffer <<= length;
+            z.code_bits -= length;
+            const unsigned zig = stbi__jpeg_dezigzag[k++];
+            data[zig] = static_cast<short>((run >> 8) * dequant[zig]);
+            continue;
+        }
+        const int symbol = stbi__jpeg_huff_decode(&z, &ac);
+        if (symbol < 0)
+            return stbi__err("bad huffman code", "Corrupt JPEG") != 0;
+        const int size = symbol & 15;
+        run = symbol >> 4;
+        if (size == 0) {
+            if (symbol != 0xf0)
+                break;   // the end of the block
+            k += 16;
+        } else {
+            k += run;
+            const unsigned zig = stbi__jpeg_dezigzag[k++];
+            data[zig] = static_cast<short>(stbi__extend_receive(&z, size) * dequant[zig]);
+        }
+    } while (k < 64);
+    return true;
+}
+
+// One block of a baseline scan, decoded into its samples at out. A block
+// whose first AC code ends it, the flat background most of a frame is,
+// is filled with its one value at once: no coefficients are cleared or
+// looked through for it.
+bool DecodeBlock(stbi__jpeg& z, int component, std::uint8_t* out, int stride)
+{
+    auto& info = z.img_comp[component];
+    stbi__huffman& ac = z.huff_ac[info.ha];
+    const stbi__uint16* dequant = z.dequant[info.tq];
+    if (z.code_bits < 16)
+        stbi__grow_buffer_unsafe(&z);
+    const int length = stbi__jpeg_huff_decode(&z, z.huff_dc + info.hd);
+    if (length < 0 || length > 15)
+        return stbi__err("bad huffman code", "Corrupt JPEG") != 0;
+    const int dc = info.dc_pred + (length != 0 ? stbi__extend_receive(&z, length) : 0);
+    info.dc_pred = dc;
+    if (z.code_bits < 16)
+        stbi__grow_buffer_unsafe(&z);
+    const int code = (z.code_buffer >> (32 - FAST_BITS)) & ((1 << FAST_BITS) - 1);
+    const int symbol = ac.fast[code];
+    if (symbol < 255 && ac.values[symbol] == 0 && ac.size[symbol] <= z.code_bits) {
+        z.code_buffer <<= ac.size[symbol];
+        z.code_bits -= ac.size[symbol];
+        FillBlock(out, stride, static_cast<short>(dc * dequant[0]));
+        return true;
+    }
+    STBI_SIMD_ALIGN(short, data[64]);
+    std::memset(data, 0, sizeof data);
+    data[0] = static_cast<short>(dc * dequant[0]);
+    if (!ReadAcCoefficients(z, data, ac, z.fast_ac[info.ha], dequant))
+        return false;
+    InverseDctBlock(out, stride, data);
+    return true;
+}
+
+// A baseline scan of several components, MCU by MCU, as stb_image walks
+// it, without restart markers.
+bool DecodeInterleavedScan(stbi__jpeg& z)
+{
+    stbi__jpeg_reset(&z);
+    for (int mcuY = 0; mcuY < z.img_mcu_y; ++mcuY) {
+        for (int mcuX = 0; mcuX < z.img_mcu_x; ++mcuX) {
+            for (int k = 0; k < z.scan_n; ++k) {
+                const int n = z.order[k];
+                const auto& info = z.img_comp[n];
+                for (int y = 0; y < info.v; ++y) {
+                    for (int x = 0; x < info.h; ++x) {
+                        const int left = (mcuX * info.h + x) * 8;
+                        const int top = (mcuY * info.v + y) * 8;
+                        if (!DecodeBlock(z, n, info.data + info.w2 * top + left, info.w2))
+                            return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// stb_image's reading of a whole JPEG into its planes, with the scans
+// most frames are (baseline, interleaved, no restart markers) decoded by
+// DecodeInterleavedScan; any other by stb_image itself.
+bool DecodeJpegPlanes(stbi__jpeg& z)
+{
+    for (int k = 0; k < 4; ++k) {
+        z.img_comp[k].raw_data = nullptr;
+        z.img_comp[k].raw_coeff = nullptr;
+    }
+    z.restart_interval = 0;
+    if (!stbi__decode_jpeg_header(&z, STBI__SCAN_load))
+        return false;
+    for (int marker = stbi__get_marker(&z); !stbi__EOI(marker); marker = stbi__get_marker(&z)) {
+        if (stbi__SOS(marker)) {
+            if (!stbi__process_scan_header(&z))
+                return false;
+            const bool ours = !z.progressive && z.scan_n > 1 && z.restart_interval == 0;
+            if (!(ours ? DecodeInterleavedScan(z) : stbi__parse_entropy_coded_data(&z) != 0))
+                return false;
+            if (z.marker == STBI__MARKER_none) {
+                // Zeros after the data, as some cameras write: up to the next marker.
+                while (!stbi__at_eof(z.s)) {
+                    if (stbi__get8(z.s) == 255) {
+                        z.marker = stbi__get8(z.s);
+                        break;
+                    }
+                }
+            }
+        } else if (stbi__DNL(marker)) {
+            const int length = stbi__get16be(z.s);
+            const stbi__uint32 height = stbi__get16be(z.s);
+            if (length != 4 || height != z.s->img_y)
+                return false;
+        } else if (!stbi__process_marker(&z, marker)) {
+            return false;
+        }
+    }
+    if (z.progressive)
+        stbi__jpeg_finish(&z);
+    return true;
 }
 
 // One row of YCbCr samples into blue-first opaque pixels, with stb_image's
@@ -237,7 +385,7 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int ban
     context.img_n = 0;   // so that the clean-up frees only what was made
     stbi_uc* bgra = nullptr;
     bool other = false;
-    if (stbi__decode_jpeg_image(jpeg)) {
+    if (DecodeJpegPlanes(*jpeg)) {
         const bool rgb = jpeg->rgb == 3 || (jpeg->app14_color_transform == 0 && !jpeg->jfif);
         other = context.img_n != 3 || rgb;
         if (!other)
@@ -270,9 +418,7 @@ void InverseDctBlock(std::uint8_t* out, int stride, short coefficients[64])
         stbi__idct_simd(out, stride, coefficients);
         return;
     }
-    const __m128i value = _mm_set1_epi8(static_cast<char>(FlatBlockValue(coefficients[0])));
-    for (int row = 0; row < 8; ++row)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + row * stride), value);
+    FillBlock(out, stride, coefficients[0]);
 }
 
 void FullInverseDctBlock(std::uint8_t* out, int stride, short coefficients[64])

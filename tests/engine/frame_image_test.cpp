@@ -243,6 +243,40 @@ TEST(FrameImage, JpegFramesComeOutAsStbImageDecodesThem)
     }
 }
 
+// A frame broken anywhere (a byte of its data changed, or its end cut off)
+// is refused where stb_image refuses it, and otherwise comes out as
+// stb_image decodes it: the decoder's own reading of the scan goes wrong
+// the same way or not at all.
+TEST(FrameImage, BrokenJpegsComeOutAsStbImageDecodesThemOrNotAtAll)
+{
+    const std::string whole = EncodeJpeg(PageLike(71, 37), 71, 37, 80);
+    unsigned seed = 2024;
+    std::vector<std::string> broken;
+    for (int round = 0; round < 300; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        std::string frame = whole;
+        const std::size_t at = 200 + (seed >> 8) % (frame.size() - 200);
+        if (round % 3 == 0)
+            frame.resize(at);
+        else
+            frame[at] = static_cast<char>(frame[at] ^ (1 << (seed % 8)));
+        broken.push_back(frame);
+    }
+    int refused = 0;
+    for (std::size_t index = 0; index < broken.size(); ++index) {
+        SCOPED_TRACE("broken frame " + std::to_string(index));
+        int width = 0, height = 0;
+        const bool stbReads = !DecodeWithStbImage(broken[index], width, height).empty();
+        FrameImage image;
+        ASSERT_EQ(stbReads, DecodeFrameImage(broken[index], image));
+        if (stbReads)
+            ExpectAsStbImageDecodes(broken[index], image);
+        else
+            ++refused;
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // A grey JPEG, a gradient 19 × 10 from black to white as ImageMagick writes
 // one: frames of other colour forms than YCbCr take stb_image's own way.
 const char kGreyGradientJpeg[] =
