@@ -114,21 +114,27 @@ bool DecodeBlock(stbi__jpeg& z, int component, std::uint8_t* out, int stride)
     const int length = stbi__jpeg_huff_decode(&z, z.huff_dc + info.hd);
     if (length < 0 || length > 15)
         return stbi__err("bad huffman code", "Corrupt JPEG") != 0;
-    const int dc = info.dc_pred + (length != 0 ? stbi__extend_receive(&z, length) : 0);
+    // Wrapped as stb_image's would, without the overflow a broken frame's
+    // differences would otherwise make of it.
+    const int dc = static_cast<int>(static_cast<unsigned>(info.dc_pred) +
+                                    static_cast<unsigned>(length != 0 ? stbi__extend_receive(&z, length) : 0));
     info.dc_pred = dc;
+    const short scaledDc = static_cast<short>(static_cast<unsigned>(dc) * dequant[0]);
     if (z.code_bits < 16)
         stbi__grow_buffer_unsafe(&z);
     const int code = (z.code_buffer >> (32 - FAST_BITS)) & ((1 << FAST_BITS) - 1);
     const int symbol = ac.fast[code];
+    // An end-of-block code cut short by a marker is left to the full
+    // reading, which refills with zeros as stb_image does.
     if (symbol < 255 && ac.values[symbol] == 0 && ac.size[symbol] <= z.code_bits) {
         z.code_buffer <<= ac.size[symbol];
         z.code_bits -= ac.size[symbol];
-        FillBlock(out, stride, static_cast<short>(dc * dequant[0]));
+        FillBlock(out, stride, scaledDc);
         return true;
     }
     STBI_SIMD_ALIGN(short, data[64]);
     std::memset(data, 0, sizeof data);
-    data[0] = static_cast<short>(dc * dequant[0]);
+    data[0] = scaledDc;
     if (!ReadAcCoefficients(z, data, ac, z.fast_ac[info.ha], dequant))
         return false;
     InverseDctBlock(out, stride, data);
@@ -350,6 +356,9 @@ stbi__jpeg* StartJpeg(stbi__context& context, const std::string& encoded)
     auto* jpeg = static_cast<stbi__jpeg*>(stbi__malloc(sizeof(stbi__jpeg)));
     if (jpeg == nullptr)
         return nullptr;
+    // Cleared: a broken frame without a Huffman table would otherwise be
+    // decoded with whatever the memory held before.
+    std::memset(jpeg, 0, sizeof *jpeg);
     jpeg->s = &context;
     stbi__setup_jpeg(jpeg);
     jpeg->idct_block_kernel = InverseDctBlock;

@@ -1,8 +1,9 @@
 // Screencast frames: JPEG or PNG bytes decoded into a top-down 32-bit
 // bitmap that GDI paints as it is. A JPEG goes through stb_image's own
-// steps with some of them quicker. A block of one colour (the flat
-// background most of a frame is) is filled with its value as soon as its
-// codes are read, with no coefficients cleared or transformed. The planes
+// steps with some of them quicker. A block whose first AC code ends it (the
+// flat background most of a frame is) is filled with its one value as soon
+// as its codes are read, with no coefficients cleared or transformed; any
+// other block of one colour is found so before its transform. The planes
 // are resampled and turned into GDI's blue-first order straight into the
 // bitmap, in bands of rows on a few threads at once (frame_bands.h). A
 // PNG's pixels are turned blue-first where they lie.

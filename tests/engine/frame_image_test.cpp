@@ -3,7 +3,7 @@
 // is refused.
 #include "engines/devtools/frame_image.h"
 #include "tests/engine/support/image_files.h"
-#include "tests/engine/support/sampled_jpegs.h"
+#include "tests/engine/support/jpeg_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +233,8 @@ TEST(FrameImage, JpegFramesComeOutAsStbImageDecodesThem)
                           EncodeJpeg(PageLike(test.width, test.height), test.width, test.height, test.quality)});
     frames.push_back({"4:2:2", std::string(kJpegSampled2x1, sizeof kJpegSampled2x1 - 1)});
     frames.push_back({"4:4:0", std::string(kJpegSampled1x2, sizeof kJpegSampled1x2 - 1)});
+    frames.push_back({"restart markers", std::string(kJpegRestartEvery3, sizeof kJpegRestartEvery3 - 1)});
+    frames.push_back({"progressive", std::string(kJpegProgressive, sizeof kJpegProgressive - 1)});
     for (const auto& frame : frames) {
         for (int bands : {1, 2, 3, 7, 16, 1000}) {
             SCOPED_TRACE(frame.first + " in " + std::to_string(bands) + " bands");
@@ -243,25 +245,67 @@ TEST(FrameImage, JpegFramesComeOutAsStbImageDecodesThem)
     }
 }
 
-// A frame broken anywhere (a byte of its data changed, or its end cut off)
-// is refused where stb_image refuses it, and otherwise comes out as
-// stb_image decodes it: the decoder's own reading of the scan goes wrong
-// the same way or not at all.
+// Where a JPEG's entropy-coded data starts: after the first scan header.
+std::size_t ScanDataStart(const std::string& jpeg)
+{
+    const std::size_t header = jpeg.find("\xFF\xDA");
+    if (header == std::string::npos || header + 4 > jpeg.size())
+        return std::string::npos;
+    const std::size_t length = (static_cast<unsigned char>(jpeg[header + 2]) << 8) |
+                               static_cast<unsigned char>(jpeg[header + 3]);
+    return header + 2 + length;
+}
+
+// The frame with the value of its first DC Huffman table's first code set
+// to 16: a DC difference no JPEG can have, refused where that code comes.
+std::string WithDcSizeOver15(std::string jpeg)
+{
+    for (std::size_t at = jpeg.find("\xFF\xC4"); at != std::string::npos; at = jpeg.find("\xFF\xC4", at + 2)) {
+        if (at + 21 < jpeg.size() && (static_cast<unsigned char>(jpeg[at + 4]) >> 4) == 0) {
+            jpeg[at + 21] = 16;   // the first value, after the class and the 16 counts
+            return jpeg;
+        }
+    }
+    return std::string();
+}
+
+// A frame broken anywhere (a byte of its headers or of its scan changed, a
+// marker put into its scan, its end cut off) is refused where stb_image
+// refuses it, and otherwise comes out as stb_image decodes it: the
+// decoder's own reading of the scan goes wrong the same way or not at all.
 TEST(FrameImage, BrokenJpegsComeOutAsStbImageDecodesThemOrNotAtAll)
 {
     const std::string whole = EncodeJpeg(PageLike(71, 37), 71, 37, 80);
+    const std::size_t scan = ScanDataStart(whole);
+    ASSERT_NE(scan, std::string::npos);
+    ASSERT_LT(scan + 10, whole.size());
     unsigned seed = 2024;
     std::vector<std::string> broken;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         seed = seed * 1103515245u + 12345u;
         std::string frame = whole;
-        const std::size_t at = 200 + (seed >> 8) % (frame.size() - 200);
-        if (round % 3 == 0)
+        const bool inScan = round % 2 == 0;
+        const std::size_t from = inScan ? scan : 200;
+        const std::size_t at = from + (seed >> 8) % (frame.size() - 2 - from);
+        switch (round % 4) {
+        case 0:
             frame.resize(at);
-        else
+            break;
+        case 2:
+            frame.insert(at, "\xFF\xD0");   // a restart marker where none is due
+            break;
+        default:
             frame[at] = static_cast<char>(frame[at] ^ (1 << (seed % 8)));
+            break;
+        }
         broken.push_back(frame);
     }
+    // Flat quarters: blocks whose DC is their neighbour's, coded by the
+    // table's first value.
+    const Color flat[4] = {{250, 250, 250}, {250, 250, 250}, {20, 90, 200}, {20, 90, 200}};
+    const std::string dcOver15 = WithDcSizeOver15(EncodeJpeg(Quarters(48, 32, flat), 48, 32, 80));
+    ASSERT_FALSE(dcOver15.empty());
+    broken.push_back(dcOver15);
     int refused = 0;
     for (std::size_t index = 0; index < broken.size(); ++index) {
         SCOPED_TRACE("broken frame " + std::to_string(index));
@@ -275,6 +319,8 @@ TEST(FrameImage, BrokenJpegsComeOutAsStbImageDecodesThemOrNotAtAll)
             ++refused;
     }
     EXPECT_GT(refused, 0);
+    FrameImage image;
+    EXPECT_FALSE(DecodeFrameImage(dcOver15, image));
 }
 
 // A grey JPEG, a gradient 19 × 10 from black to white as ImageMagick writes
