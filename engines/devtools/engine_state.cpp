@@ -41,11 +41,11 @@ View* FindViewBySessionLocked(const std::string& session)
 
 bool IsOurTargetLocked(const std::string& target)
 {
-    if (FindViewByTargetLocked(target) != nullptr)
-        return true;
+    if (target.empty())
+        return false;
     for (auto& entry : TheEngine().views) {
         const View& view = *entry.second;
-        if (!target.empty() && (view.madeTarget == target || view.startTarget == target))
+        if (view.target == target || view.madeTarget == target || view.startTarget == target)
             return true;
     }
     return false;

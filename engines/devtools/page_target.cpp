@@ -8,6 +8,8 @@
 #include "engines/devtools/view_notice.h"
 #include "engines/devtools/view_window.h"
 
+#include <utility>
+
 using nlohmann::json;
 
 namespace devtools {
@@ -27,6 +29,13 @@ void CloseTarget(const std::string& target)
 {
     if (!target.empty())
         TheEngine().client.Post("Target.closeTarget", {{"targetId", target}}, std::string());
+}
+
+// A session of our own on target, its events in the same pipe.
+void AttachToTarget(const std::string& target, DevToolsClient::AnswerHandler onAnswer)
+{
+    TheEngine().client.Send("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, std::string(),
+                            std::move(onAnswer));
 }
 
 // On the reader thread: the view's window takes the page, unless the view
@@ -90,8 +99,7 @@ void PageCreated(WebView handle, const json& answer)
             return;
         }
     }
-    engine.client.Send("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, std::string(),
-                       [handle, target](const json& attached) { PageAttached(handle, target, false, attached); });
+    AttachToTarget(target, [handle, target](const json& attached) { PageAttached(handle, target, false, attached); });
 }
 
 // A popup gone already (one that turned into a download closes itself)
@@ -125,8 +133,7 @@ void MakePage(View& view, bool newView)
         view.adoptedAddress = popup.address;
         TakeOpenersInput(view, popup);
         const std::string target = popup.target;
-        TheEngine().client.Send("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, std::string(),
-                                [handle, target](const json& answer) { PopupAttached(handle, target, answer); });
+        AttachToTarget(target, [handle, target](const json& answer) { PopupAttached(handle, target, answer); });
         return;
     }
     std::string start;
@@ -137,8 +144,7 @@ void MakePage(View& view, bool newView)
         view.awaitsChromium = false;
     }
     if (!start.empty()) {
-        TheEngine().client.Send("Target.attachToTarget", {{"targetId", start}, {"flatten", true}}, std::string(),
-                                [handle, start](const json& answer) { StartPageAttached(handle, start, answer); });
+        AttachToTarget(start, [handle, start](const json& answer) { StartPageAttached(handle, start, answer); });
         return;
     }
     MakeBlankPage(handle);
