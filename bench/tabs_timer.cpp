@@ -146,31 +146,56 @@ bool IsButton(HWND window)
     return lstrcmpiA(className, "Button") == 0;
 }
 
-// Whether the browser is at rest with count tabs: its tab control holds
-// them, a window that was not there before (the new view, not its close
-// button) is visible when one is wanted, its UI thread has answered a
-// message, and, after that, none of its visible windows has any part left
-// to paint.
-bool AtRest(DWORD processId, HWND mainWindow, HWND tabControl, const std::set<HWND>* before, LRESULT count)
+// The windows made on the tab control since known was listed. A window
+// made there goes to the bottom of its siblings, one given to it goes on
+// top, so its children are taken from the top down and from the bottom up
+// to the first known one, a question each; when that finds none, all the
+// browser's windows are listed again.
+std::vector<HWND> NewWindows(DWORD processId, HWND tabControl, const std::set<HWND>& known)
 {
-    const std::vector<HWND> windows = WindowsOf(processId);
-    if (before != nullptr) {
-        bool newViewShown = false;
-        for (HWND window : windows) {
-            if (before->count(window) == 0 && IsWindowVisible(window) && !IsButton(window))
-                newViewShown = true;
-        }
-        if (!newViewShown)
-            return false;
+    std::vector<HWND> made;
+    HWND child = GetWindow(tabControl, GW_CHILD);
+    for (; child != nullptr && known.count(child) == 0; child = GetWindow(child, GW_HWNDNEXT))
+        made.push_back(child);
+    if (child != nullptr) {
+        for (child = GetWindow(child, GW_HWNDLAST); child != nullptr && known.count(child) == 0;
+             child = GetWindow(child, GW_HWNDPREV))
+            made.push_back(child);
     }
-    if (TabItemCount(tabControl) != count)
+    if (made.empty()) {
+        for (HWND window : WindowsOf(processId)) {
+            if (known.count(window) == 0)
+                made.push_back(window);
+        }
+    }
+    return made;
+}
+
+// Whether one of the windows made is a visible view (not a close button).
+bool NewViewShown(const std::vector<HWND>& made)
+{
+    return std::any_of(made.begin(), made.end(),
+                       [](HWND window) { return IsWindowVisible(window) && !IsButton(window); });
+}
+
+// Whether none of windows that shows has any part left to paint. Each
+// question about another process's window is a round trip to the window
+// server (about 0.2 ms each under Wine here), so a look ends at the first
+// window found with something to paint, and that window (*pending) is
+// asked first next time, then the others from the last listed, the last to
+// paint; a window is asked whether it shows only when it has something to
+// paint. So a look that finds paint still to come is short, and the first
+// look that finds none starts soon after the last paint.
+bool NothingLeftToPaint(const std::vector<HWND>& windows, std::size_t* pending)
+{
+    auto leftToPaint = [](HWND window) { return GetUpdateRect(window, nullptr, FALSE) && IsWindowVisible(window); };
+    if (*pending < windows.size() && leftToPaint(windows[*pending]))
         return false;
-    DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer))
-        return false;
-    for (HWND window : windows) {
-        if (IsWindow(window) && IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE))
+    for (std::size_t index = windows.size(); index-- > 0;) {
+        if (index != *pending && leftToPaint(windows[index])) {
+            *pending = index;
             return false;
+        }
     }
     return true;
 }
@@ -179,22 +204,51 @@ bool AtRest(DWORD processId, HWND mainWindow, HWND tabControl, const std::set<HW
 // still to come would have shown by then.
 constexpr double kAtRestForMs = 30.0;
 
-// The time from start until the browser was at rest (and stayed so for
-// kAtRestForMs); negative when that did not come before the deadline.
-double WaitForRest(const BenchProcess& process, HWND mainWindow, HWND tabControl, const std::set<HWND>* before,
-                   LRESULT count, double start)
+// The time from start until the browser was at rest with count tabs (and
+// stayed so for kAtRestForMs); negative when that did not come before the
+// deadline. At rest: its tab control holds them, a new view made on it
+// shows when newView is asked for, its UI thread has answered a message,
+// and, after that, none of its visible windows has any part left to paint.
+// Those are the windows known, listed before start, and the ones made
+// since, found once the browser has answered with count tabs; all of them
+// are listed again when the rest has held, and one still unknown starts
+// the wait again. The rest counts from the start of the first look that
+// found it.
+double WaitForRest(const BenchProcess& process, HWND mainWindow, HWND tabControl, const std::vector<HWND>& known,
+                   bool newView, LRESULT count, double start)
 {
     const double deadline = start + kTabsDeadlineMs;
+    const DWORD processId = process.info.dwProcessId;
+    std::vector<HWND> windows = known;
+    std::size_t pending = 0;
+    bool listed = !newView;
     double restingSince = -1.0;
     while (NowMs() < deadline) {
-        const bool resting = AtRest(process.info.dwProcessId, mainWindow, tabControl, before, count);
-        const double now = NowMs();
-        if (!resting)
+        DWORD_PTR answer = 0;
+        bool resting = TabItemCount(tabControl) == count &&
+                       SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        if (resting && !listed) {
+            const std::vector<HWND> made = NewWindows(processId, tabControl, {known.begin(), known.end()});
+            listed = NewViewShown(made);
+            if (listed)
+                windows.insert(windows.end(), made.begin(), made.end());
+        }
+        // Asking the browser waits while its UI thread is busy: the look
+        // starts once it has answered.
+        const double lookStart = NowMs();
+        resting = resting && listed && NothingLeftToPaint(windows, &pending);
+        if (!resting) {
             restingSince = -1.0;
-        else if (restingSince < 0)
-            restingSince = now;
-        else if (now - restingSince >= kAtRestForMs)
-            return restingSince - start;
+        } else if (restingSince < 0) {
+            restingSince = lookStart;
+        } else if (NowMs() - restingSince >= kAtRestForMs) {
+            const std::vector<HWND> now = WindowsOf(processId);
+            const std::set<HWND> looked(windows.begin(), windows.end());
+            if (std::all_of(now.begin(), now.end(), [&looked](HWND window) { return looked.count(window) != 0; }))
+                return restingSince - start;
+            windows = now;
+            restingSince = -1.0;
+        }
         Sleep(1);
     }
     return -1.0;
@@ -204,11 +258,10 @@ double WaitForRest(const BenchProcess& process, HWND mainWindow, HWND tabControl
 // painted; negative when it never was.
 double TimeOneAdd(const BenchProcess& process, HWND mainWindow, HWND tabControl, LRESULT count)
 {
-    const std::vector<HWND> windows = WindowsOf(process.info.dwProcessId);
-    const std::set<HWND> before(windows.begin(), windows.end());
+    const std::vector<HWND> before = WindowsOf(process.info.dwProcessId);
     const double start = NowMs();
     PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(kAddCommand, 0), 0);
-    return WaitForRest(process, mainWindow, tabControl, &before, count, start);
+    return WaitForRest(process, mainWindow, tabControl, before, true, count, start);
 }
 
 // One round: a fresh browser opens a tab and closes it again, so that what
@@ -223,8 +276,9 @@ bool TimeAddsOnce(const std::string& program, const std::vector<int>& counts, st
     HWND tabControl = window ? GetDlgItem(window, kTabControlID) : nullptr;
     bool ok = tabControl != nullptr && TimeOneAdd(process, window, tabControl, 1) >= 0;
     if (ok) {
+        const std::vector<HWND> before = WindowsOf(process.info.dwProcessId);
         PressButtons(CloseButtonsOf(tabControl));
-        ok = WaitForRest(process, window, tabControl, nullptr, 0, NowMs()) >= 0;
+        ok = WaitForRest(process, window, tabControl, before, false, 0, NowMs()) >= 0;
     }
     const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
     for (int tab = 1; tab <= most && ok; ++tab) {
@@ -246,12 +300,13 @@ int TimeRepaints(const std::string& program, int rounds)
         return 1;
     HWND window = WaitForShownMainWindow(process, MainWindowLaidOut, kShowDeadlineMs);
     HWND tabControl = window ? GetDlgItem(window, kTabControlID) : nullptr;
-    bool ok = tabControl != nullptr && WaitForRest(process, window, tabControl, nullptr, 0, NowMs()) >= 0;
+    const std::vector<HWND> windows = WindowsOf(process.info.dwProcessId);
+    bool ok = tabControl != nullptr && WaitForRest(process, window, tabControl, windows, false, 0, NowMs()) >= 0;
     std::vector<double> times;
     for (int round = 1; round <= rounds && ok; ++round) {
         const double start = NowMs();
         InvalidateRect(tabControl, nullptr, TRUE);
-        const double ms = WaitForRest(process, window, tabControl, nullptr, 0, start);
+        const double ms = WaitForRest(process, window, tabControl, windows, false, 0, start);
         ok = ms >= 0;
         if (ok)
             times.push_back(ms);
