@@ -149,7 +149,7 @@ void TabRowRepaint::LimitTo()
         DeleteObject(repaint);
 }
 
-void RepaintChildrenOverPaint(HWND tabControl, const std::vector<HWND>& pages)
+void RepaintChildrenOverPaint(HWND tabControl, const std::vector<HWND>& closeButtons)
 {
     // A control that paints over its children has them repainted anyway.
     if (!ClipsChildren(tabControl))
@@ -158,12 +158,17 @@ void RepaintChildrenOverPaint(HWND tabControl, const std::vector<HWND>& pages)
     if (update == nullptr)
         return;
     if (GetUpdateRgn(tabControl, update, FALSE) > NULLREGION) {
-        for (HWND child = GetWindow(tabControl, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (!IsWindowVisible(child) || std::find(pages.begin(), pages.end(), child) != pages.end())
+        // The controls are the close buttons and the row's scroll arrows:
+        // listed, not looked for among the pages, as each step from one
+        // child window to the next is a question to the window server.
+        std::vector<HWND> controls = closeButtons;
+        controls.push_back(ShownScrollArrows(tabControl));
+        for (HWND control : controls) {
+            if (control == nullptr || GetParent(control) != tabControl || !IsWindowVisible(control))
                 continue;
-            const RECT place = RectInParent(child, tabControl);
+            const RECT place = RectInParent(control, tabControl);
             if (RectInRegion(update, &place))
-                RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+                RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
         }
     }
     DeleteObject(update);

@@ -57,9 +57,9 @@ private:
 // next repaint. The whole control is marked instead.
 void RepaintEmptyRow(HWND tabControl);
 
-// Called as the tab control is about to paint: the child windows over what
-// it paints repaint after it, as they would if it painted under them. The
-// "X" buttons show the item under them in their corners, and the row's
-// scroll arrows change with the row. The pages paint every pixel of their
-// own and are left alone.
-void RepaintChildrenOverPaint(HWND tabControl, const std::vector<HWND>& pages);
+// Called as the tab control is about to paint: the controls over what it
+// paints repaint after it, as they would if it painted under them. The
+// "X" buttons (closeButtons) show the item under them in their corners,
+// and the row's scroll arrows change with the row. The pages paint every
+// pixel of their own and are left alone.
+void RepaintChildrenOverPaint(HWND tabControl, const std::vector<HWND>& closeButtons);

@@ -127,7 +127,7 @@ void TabSet::RepaintControlsOverRow() const
 {
     if (WKEReady == 0 || TabHandle == nullptr)
         return;
-    RepaintChildrenOverPaint(TabHandle, ViewWindows);
+    RepaintChildrenOverPaint(TabHandle, CloseButtons);
 }
 
 std::int32_t TabSet::CurrentIndex() const
