@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tabs/tab_set.h"
 #include "tests/unit/support/fake_engine.h"
 #include "tests/unit/support/plain_parent.h"
 #include "tests/unit/support/trace_capture.h"
@@ -9,7 +8,6 @@
 #include "ui/support/control_data.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
 #include <windows.h>
 
 #include <string>
@@ -240,86 +238,6 @@ TEST_F(ControlProcedure, OwnerDrawnChildOfTheTabControlIsTracedWhenPainted)
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines)
         EXPECT_EQ(line + "\r\n", kDrawItemLine);
-}
-
-// What the tab control's own procedure is asked to paint: the clip box of
-// each WM_PAINT, the whole client area when it is left to paint on its own.
-WNDPROC tabControlOwnProc = nullptr;
-std::vector<RECT> tabPaintBoxes;
-
-LRESULT CALLBACK RecordingTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PAINT) {
-        RECT box = {};
-        if (wParam != 0)
-            GetClipBox(reinterpret_cast<HDC>(wParam), &box);
-        else
-            GetClientRect(window, &box);
-        tabPaintBoxes.push_back(box);
-    }
-    return CallWindowProcA(tabControlOwnProc, window, message, wParam, lParam);
-}
-
-// Under a tab's page the tab control paints nothing: its themed page
-// border, one image stretched over the whole page, costs by the area of
-// the clip box, so it is asked to paint only pieces that the page leaves
-// showing. With the page hidden it paints the page's area again, in the
-// visual style still in small pieces.
-TEST_F(ControlProcedure, TabControlPaintsNothingUnderAShownPage)
-{
-    HWND tabControl = form_.AddChild(WC_TABCONTROLA, ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | TCS_RAGGEDRIGHT);
-    SetWindowPos(tabControl, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
-    ControlData* record = CreateControlData(tabControl, kFontSpec, nullptr);
-    ASSERT_NE(record, nullptr);
-    TCITEMA item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char*>("Tab 1");
-    SendMessageA(tabControl, TCM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    const RECT page = {2, 30, 696, 497};
-    HWND pageWindow = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_WHITERECT, page.left, page.top,
-                                      page.right - page.left, page.bottom - page.top, tabControl, nullptr,
-                                      GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(pageWindow, nullptr);
-    HWND hiddenPage = CreateWindowExA(0, "Static", "", WS_CHILD | SS_WHITERECT, 0, 0, 700, 500, tabControl,
-                                      nullptr, GetModuleHandleA(nullptr), nullptr);
-    const std::vector<HWND> views = clsWKE.ViewWindows;
-    clsWKE.ViewWindows = {hiddenPage, pageWindow};
-    tabControlOwnProc = record->OldWndProc;
-    record->OldWndProc = RecordingTabProc;
-    PumpMessages();
-
-    const struct {
-        const char* name;
-        bool pageShown;
-    } cases[] = {{"page shown", true}, {"page hidden", false}};
-    for (const auto& check : cases) {
-        SCOPED_TRACE(check.name);
-        ShowWindow(pageWindow, check.pageShown ? SW_SHOWNA : SW_HIDE);
-        PumpMessages();
-        tabPaintBoxes.clear();
-        RedrawWindow(tabControl, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        ASSERT_FALSE(tabPaintBoxes.empty());
-        bool tabRowPainted = false, pageAreaPainted = false;
-        for (const RECT& box : tabPaintBoxes) {
-            // Drawn without the visual style, the page is a cheap edge and
-            // may be painted whole.
-            if (check.pageShown || GetWindowTheme(tabControl) != nullptr) {
-                EXPECT_LT((box.right - box.left) * (box.bottom - box.top), 700 * 500 / 4)
-                    << "a piece of " << box.right - box.left << " x " << box.bottom - box.top;
-            }
-            RECT under;
-            if (IntersectRect(&under, &box, &page))
-                pageAreaPainted = true;
-            const POINT inTabRow = {5, 5};
-            if (PtInRect(&box, inTabRow))
-                tabRowPainted = true;
-        }
-        EXPECT_TRUE(tabRowPainted);
-        EXPECT_EQ(pageAreaPainted, !check.pageShown);
-    }
-
-    record->OldWndProc = tabControlOwnProc;
-    clsWKE.ViewWindows = views;
 }
 
 // Destroyed on its own, a control gives up its record, its font and the

@@ -1,4 +1,5 @@
-// A window's update region less what its children cover, in rectangles.
+// A window's update region less what its children cover, in rectangles,
+// and those grouped into paints.
 #include <gtest/gtest.h>
 
 #include "ui/support/paint_pieces.h"
@@ -56,6 +57,47 @@ TEST(PaintPieces, WhatNoChildCoversIsLeftInRectangles)
         DeleteObject(update);
     }
     EXPECT_TRUE(PiecesToPaint(nullptr, {page}).empty());
+}
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t index = 0; index < a.size(); ++index) {
+        if (EqualRect(&a[index], &b[index]) == FALSE)
+            return false;
+    }
+    return true;
+}
+
+// What starts in the tab row (above 26 here) is painted in one pass, down
+// to the bottom of the row's copy (52); a piece reaching further is cut at
+// the row's bottom. Everything else is painted piece by piece.
+TEST(PaintPieces, TheRowIsPaintedInOnePassAndTheRestPieceByPiece)
+{
+    const int rowBottom = 26, copyBottom = 52;
+    const RECT first = {10, 0, 90, 26}, last = {600, 0, 680, 26};
+    const RECT rowAndBorder = {0, 0, 800, 34};
+    const RECT leftEdge = {0, 30, 2, 597};
+    const struct {
+        const char* name;
+        std::vector<RECT> pieces;
+        std::vector<std::vector<RECT>> groups;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"two items' columns", {first, last}, {{first, last}}},
+        {"the row with the border under it", {rowAndBorder}, {{rowAndBorder}}},
+        {"a page's edge first, then an item", {leftEdge, first}, {{first}, {leftEdge}}},
+        {"a column down the whole control", {{300, 0, 310, 597}}, {{{300, 0, 310, 26}}, {{300, 26, 310, 597}}}},
+        {"below the row only", {leftEdge, {796, 30, 800, 597}}, {{leftEdge}, {{796, 30, 800, 597}}}},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        const std::vector<std::vector<RECT>> groups = PaintGroups(check.pieces, rowBottom, copyBottom);
+        ASSERT_EQ(groups.size(), check.groups.size());
+        for (std::size_t index = 0; index < groups.size(); ++index)
+            EXPECT_TRUE(SameRects(groups[index], check.groups[index])) << "group " << index;
+    }
 }
 
 }  // namespace

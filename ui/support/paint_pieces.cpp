@@ -30,3 +30,22 @@ std::vector<RECT> PiecesToPaint(HRGN update, const std::vector<RECT>& covered)
     DeleteObject(left);
     return pieces;
 }
+
+std::vector<std::vector<RECT>> PaintGroups(const std::vector<RECT>& pieces, int rowBottom, int rowCopyBottom)
+{
+    std::vector<std::vector<RECT>> groups;
+    std::vector<RECT> row;
+    for (const RECT& piece : pieces) {
+        if (piece.top >= rowBottom) {
+            groups.push_back({piece});
+        } else if (piece.bottom <= rowCopyBottom) {
+            row.push_back(piece);
+        } else {
+            row.push_back({piece.left, piece.top, piece.right, rowBottom});
+            groups.push_back({{piece.left, rowBottom, piece.right, piece.bottom}});
+        }
+    }
+    if (!row.empty())
+        groups.insert(groups.begin(), row);
+    return groups;
+}

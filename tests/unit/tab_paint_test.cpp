@@ -1,0 +1,305 @@
+// How the tab control paints: only what no page covers, its row in one
+// pass, and its close buttons' corners printed from a copy of the row.
+#include <gtest/gtest.h>
+
+#include "tabs/tab_row.h"
+#include "tabs/tab_set.h"
+#include "tests/unit/support/plain_parent.h"
+#include "ui/control_ids.h"
+#include "ui/support/control_data.h"
+#include "ui/support/layout.h"
+#include "ui/tab_paint.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kFontSpec[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA,9,0";
+
+class TabPaint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssignControlIDs();
+        form_.Show();
+    }
+    PlainParent form_;
+};
+
+// What the tab control's own procedure is asked to paint: the clip box of
+// each WM_PAINT, the whole client area when it is left to paint on its own;
+// and how often it is asked to print itself.
+WNDPROC tabControlOwnProc = nullptr;
+std::vector<RECT> tabPaintBoxes;
+int ownPrints = 0;
+
+LRESULT CALLBACK RecordingTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PRINTCLIENT)
+        ++ownPrints;
+    if (message == WM_PAINT) {
+        RECT box = {};
+        if (wParam != 0)
+            GetClipBox(reinterpret_cast<HDC>(wParam), &box);
+        else
+            GetClientRect(window, &box);
+        tabPaintBoxes.push_back(box);
+    }
+    return CallWindowProcA(tabControlOwnProc, window, message, wParam, lParam);
+}
+
+// Under a tab's page the tab control paints nothing: its themed page
+// border, one image stretched over the whole page, costs by the area of
+// the clip box, so it is asked to paint only pieces that the page leaves
+// showing. With the page hidden it paints the page's area again, in the
+// visual style still in small pieces.
+TEST_F(TabPaint, NothingIsPaintedUnderAShownPage)
+{
+    HWND tabControl = form_.AddChild(WC_TABCONTROLA, ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | TCS_RAGGEDRIGHT);
+    SetWindowPos(tabControl, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    ControlData* record = CreateControlData(tabControl, kFontSpec, nullptr);
+    ASSERT_NE(record, nullptr);
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>("Tab 1");
+    SendMessageA(tabControl, TCM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    const RECT page = {2, 30, 696, 497};
+    HWND pageWindow = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_WHITERECT, page.left, page.top,
+                                      page.right - page.left, page.bottom - page.top, tabControl, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(pageWindow, nullptr);
+    HWND hiddenPage = CreateWindowExA(0, "Static", "", WS_CHILD | SS_WHITERECT, 0, 0, 700, 500, tabControl,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+    const std::vector<HWND> views = clsWKE.ViewWindows;
+    clsWKE.ViewWindows = {hiddenPage, pageWindow};
+    tabControlOwnProc = record->OldWndProc;
+    record->OldWndProc = RecordingTabProc;
+    PumpMessages();
+
+    const struct {
+        const char* name;
+        bool pageShown;
+    } cases[] = {{"page shown", true}, {"page hidden", false}};
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        ShowWindow(pageWindow, check.pageShown ? SW_SHOWNA : SW_HIDE);
+        PumpMessages();
+        tabPaintBoxes.clear();
+        RedrawWindow(tabControl, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        ASSERT_FALSE(tabPaintBoxes.empty());
+        bool tabRowPainted = false, pageAreaPainted = false;
+        for (const RECT& box : tabPaintBoxes) {
+            // Drawn without the visual style, the page is a cheap edge and
+            // may be painted whole.
+            if (check.pageShown || GetWindowTheme(tabControl) != nullptr) {
+                EXPECT_LT((box.right - box.left) * (box.bottom - box.top), 700 * 500 / 4)
+                    << "a piece of " << box.right - box.left << " x " << box.bottom - box.top;
+            }
+            RECT under;
+            if (IntersectRect(&under, &box, &page))
+                pageAreaPainted = true;
+            const POINT inTabRow = {5, 5};
+            if (PtInRect(&box, inTabRow))
+                tabRowPainted = true;
+        }
+        EXPECT_TRUE(tabRowPainted);
+        EXPECT_EQ(pageAreaPainted, !check.pageShown);
+    }
+
+    record->OldWndProc = tabControlOwnProc;
+    clsWKE.ViewWindows = views;
+}
+
+using Pixels = std::vector<DWORD>;
+
+// What part of a window shows on the screen, 32 bits a pixel, row by row.
+Pixels PixelsOf(HWND window, const RECT& part)
+{
+    const int width = part.right - part.left, height = part.bottom - part.top;
+    Pixels pixels(static_cast<std::size_t>(width) * height);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (memory != nullptr && bitmap != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, part.left, part.top, SRCCOPY);
+        GdiFlush();
+        const DWORD* from = static_cast<const DWORD*>(bits);
+        pixels.assign(from, from + pixels.size());
+        SelectObject(memory, previous);
+    }
+    if (bitmap != nullptr)
+        DeleteObject(bitmap);
+    if (memory != nullptr)
+        DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
+Pixels PixelsOf(HWND window)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    return PixelsOf(window, client);
+}
+
+// A tab control of the browser's style with six items, the third selected,
+// and a close button on each as the browser places them.
+struct RowWithButtons {
+    HWND tabControl = nullptr;
+    ControlData* record = nullptr;
+    std::vector<HWND> buttons;
+};
+
+RowWithButtons MakeRowWithButtons(PlainParent& form)
+{
+    RowWithButtons row;
+    row.tabControl = form.AddChild(WC_TABCONTROLA, ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | TCS_RAGGEDRIGHT);
+    SetWindowPos(row.tabControl, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    row.record = CreateControlData(row.tabControl, kFontSpec, nullptr);
+    ClipTabChildren(row.tabControl);
+    for (int index = 0; index < 6; ++index) {
+        std::string caption = "Tab " + std::to_string(index + 1) + "     ";
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = &caption[0];
+        SendMessageA(row.tabControl, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageA(row.tabControl, TCM_SETCURSEL, 2, 0);
+    for (int index = 0; index < 6; ++index) {
+        RECT item = {};
+        SendMessageA(row.tabControl, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+        const POINT origin = CloseButtonOrigin(item);
+        row.buttons.push_back(CreateWindowExA(0, "Button", "X", WS_CHILD | WS_VISIBLE | WS_BORDER, origin.x, origin.y,
+                                              kCloseButtonSize, kCloseButtonSize, row.tabControl, nullptr,
+                                              GetModuleHandleA(nullptr), nullptr));
+    }
+    if (row.record != nullptr) {
+        tabControlOwnProc = row.record->OldWndProc;
+        row.record->OldWndProc = RecordingTabProc;
+    }
+    PumpMessages();
+    return row;
+}
+
+void RedrawNow(HWND window, UINT more = 0)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | more);
+}
+
+// The buttons as they look when the tab control prints itself into their
+// corners, with no copy of its row to print from.
+std::vector<Pixels> ButtonsAsTheControlPrintsThem(const RowWithButtons& row)
+{
+    ForgetRowBackdrop(row.tabControl);
+    std::vector<Pixels> buttons;
+    for (HWND button : row.buttons) {
+        ownPrints = 0;
+        RedrawNow(button);
+        // Drawn without the visual style, a button covers all of itself.
+        if (GetWindowTheme(button) != nullptr) {
+            EXPECT_GT(ownPrints, 0) << "the control printed itself behind the button";
+        }
+        buttons.push_back(PixelsOf(button));
+    }
+    return buttons;
+}
+
+// A themed close button asks the tab control to print itself into its
+// corners, and the control would draw every item of its row for that. The
+// row's copy, made as the control paints it, answers instead, and the
+// buttons come out as they do when the control prints itself; so do the
+// row's own pixels around them.
+TEST_F(TabPaint, CloseButtonsShowTheRowFromItsCopyAsTheControlDrawsIt)
+{
+    RowWithButtons row = MakeRowWithButtons(form_);
+    ASSERT_NE(row.record, nullptr);
+    ASSERT_EQ(row.buttons.size(), 6u);
+
+    ownPrints = 0;
+    RedrawNow(row.tabControl, RDW_ALLCHILDREN);
+    EXPECT_EQ(ownPrints, 0) << "every button's background came from the row's copy";
+    std::vector<Pixels> fromCopy;
+    for (HWND button : row.buttons)
+        fromCopy.push_back(PixelsOf(button));
+    RECT client = {};
+    GetClientRect(row.tabControl, &client);
+    RECT rowBand = client;
+    SendMessageA(row.tabControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rowBand));
+    rowBand = {client.left, client.top, client.right, rowBand.top};
+    const Pixels rowThroughCopy = PixelsOf(row.tabControl, rowBand);
+
+    const std::vector<Pixels> printed = ButtonsAsTheControlPrintsThem(row);
+    for (std::size_t index = 0; index < row.buttons.size(); ++index)
+        EXPECT_EQ(fromCopy[index], printed[index]) << "button " << index;
+
+    // The row as the control paints it on its own, with no subclass in
+    // front; the buttons' places are left out, as the buttons cover them.
+    SetWindowLongPtrA(row.tabControl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(tabControlOwnProc));
+    RedrawNow(row.tabControl);
+    const Pixels rowOnItsOwn = PixelsOf(row.tabControl, rowBand);
+    ASSERT_EQ(rowOnItsOwn.size(), rowThroughCopy.size());
+    const int width = rowBand.right - rowBand.left;
+    std::size_t differing = 0;
+    for (std::size_t pixel = 0; pixel < rowOnItsOwn.size(); ++pixel) {
+        const POINT at = {rowBand.left + static_cast<LONG>(pixel % width), rowBand.top + static_cast<LONG>(pixel / width)};
+        bool underButton = false;
+        for (HWND button : row.buttons) {
+            RECT place = {};
+            GetWindowRect(button, &place);
+            MapWindowPoints(nullptr, row.tabControl, reinterpret_cast<POINT*>(&place), 2);
+            underButton = underButton || PtInRect(&place, at);
+        }
+        if (!underButton && rowOnItsOwn[pixel] != rowThroughCopy[pixel])
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels of the row unlike the control's own";
+    DestroyWindow(row.tabControl);
+}
+
+// What has changed in the row but is not painted yet is never printed from
+// the copy: a button over it gets the control's own print, and once the
+// row is painted its copy is current again.
+TEST_F(TabPaint, ARowChangeNotYetPaintedIsPrintedByTheControlItself)
+{
+    RowWithButtons row = MakeRowWithButtons(form_);
+    ASSERT_NE(row.record, nullptr);
+    RedrawNow(row.tabControl, RDW_ALLCHILDREN);
+
+    // The selection moves from the third item to the fifth: the control
+    // marks both for painting. Their buttons are painted before it is.
+    SendMessageA(row.tabControl, TCM_SETCURSEL, 4, 0);
+    for (HWND button : {row.buttons[2], row.buttons[4]}) {
+        if (GetWindowTheme(button) == nullptr)
+            continue;
+        ownPrints = 0;
+        RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_GT(ownPrints, 0) << "a button over a changed item was given the old row";
+    }
+
+    ownPrints = 0;
+    RedrawNow(row.tabControl, RDW_ALLCHILDREN);
+    EXPECT_EQ(ownPrints, 0);
+    std::vector<Pixels> fromCopy;
+    for (HWND button : row.buttons)
+        fromCopy.push_back(PixelsOf(button));
+    const std::vector<Pixels> printed = ButtonsAsTheControlPrintsThem(row);
+    for (std::size_t index = 0; index < row.buttons.size(); ++index)
+        EXPECT_EQ(fromCopy[index], printed[index]) << "button " << index;
+    DestroyWindow(row.tabControl);
+}
+
+}  // namespace
