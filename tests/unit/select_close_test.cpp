@@ -9,6 +9,7 @@
 #include "tests/unit/support/browser_fixture.h"
 #include "tests/unit/support/fake_engine.h"
 #include "tests/unit/support/message_recorder.h"
+#include "tests/unit/support/screen_pixels.h"
 #include "tests/unit/support/tab_invariants.h"
 #include "tests/unit/support/trace_capture.h"
 #include "ui/controls.h"
@@ -345,31 +346,9 @@ std::vector<std::uint32_t> TabRowPixels(int height = TabItemRect(clsWKE.CurrentI
 {
     RECT client = {};
     GetClientRect(TabControlHandle, &client);
-    const int width = client.right;
-    std::vector<std::uint32_t> pixels;
-    if (width <= 0 || height <= 0)
-        return pixels;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     // Without DCX_CLIPCHILDREN: what the buttons show is read as well.
     HDC window = GetDCEx(TabControlHandle, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
-    HDC memory = CreateCompatibleDC(window);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap != nullptr) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* first = static_cast<const std::uint32_t*>(bits);
-        pixels.assign(first, first + static_cast<std::size_t>(width) * height);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
+    std::vector<std::uint32_t> pixels = PixelsFrom(window, RECT{0, 0, client.right, height});
     ReleaseDC(TabControlHandle, window);
     return pixels;
 }

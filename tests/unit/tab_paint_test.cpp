@@ -5,6 +5,7 @@
 #include "tabs/tab_row.h"
 #include "tabs/tab_set.h"
 #include "tests/unit/support/plain_parent.h"
+#include "tests/unit/support/screen_pixels.h"
 #include "ui/control_ids.h"
 #include "ui/support/control_data.h"
 #include "ui/support/layout.h"
@@ -14,6 +15,7 @@
 #include <uxtheme.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -115,36 +117,13 @@ TEST_F(TabPaint, NothingIsPaintedUnderAShownPage)
     clsWKE.ViewWindows = views;
 }
 
-using Pixels = std::vector<DWORD>;
+using Pixels = std::vector<std::uint32_t>;
 
-// What part of a window shows on the screen, 32 bits a pixel, row by row.
+// What part of a window shows on the screen.
 Pixels PixelsOf(HWND window, const RECT& part)
 {
-    const int width = part.right - part.left, height = part.bottom - part.top;
-    Pixels pixels(static_cast<std::size_t>(width) * height);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (memory != nullptr && bitmap != nullptr) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, part.left, part.top, SRCCOPY);
-        GdiFlush();
-        const DWORD* from = static_cast<const DWORD*>(bits);
-        pixels.assign(from, from + pixels.size());
-        SelectObject(memory, previous);
-    }
-    if (bitmap != nullptr)
-        DeleteObject(bitmap);
-    if (memory != nullptr)
-        DeleteDC(memory);
+    Pixels pixels = PixelsFrom(screen, part);
     ReleaseDC(window, screen);
     return pixels;
 }
