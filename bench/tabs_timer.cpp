@@ -139,11 +139,13 @@ std::vector<HWND> WindowsOf(DWORD processId)
     return found.windows;
 }
 
-bool IsButton(HWND window)
+// Whether a window on the tab control is a tab's view: not its close
+// button, nor the row's scroll arrows, made when the row first overflows.
+bool IsView(HWND window)
 {
-    char className[16] = {};
+    char className[32] = {};
     GetClassNameA(window, className, sizeof className);
-    return lstrcmpiA(className, "Button") == 0;
+    return lstrcmpiA(className, "Button") != 0 && lstrcmpiA(className, UPDOWN_CLASSA) != 0;
 }
 
 // The windows made on the tab control since known was listed. A window
@@ -171,11 +173,10 @@ std::vector<HWND> NewWindows(DWORD processId, HWND tabControl, const std::set<HW
     return made;
 }
 
-// Whether one of the windows made is a visible view (not a close button).
+// Whether one of the windows made is a visible view.
 bool NewViewShown(const std::vector<HWND>& made)
 {
-    return std::any_of(made.begin(), made.end(),
-                       [](HWND window) { return IsWindowVisible(window) && !IsButton(window); });
+    return std::any_of(made.begin(), made.end(), [](HWND window) { return IsWindowVisible(window) && IsView(window); });
 }
 
 // Whether none of windows that shows has any part left to paint. Each
@@ -204,6 +205,11 @@ bool NothingLeftToPaint(const std::vector<HWND>& windows, std::size_t* pending)
 // still to come would have shown by then.
 constexpr double kAtRestForMs = 30.0;
 
+// An answer from the browser that takes longer than this was kept waiting
+// by its UI thread at work, a paint perhaps that had already taken its
+// update region when the last look was made.
+constexpr double kBusyAnswerMs = 1.5;
+
 // The time from start until the browser was at rest with count tabs (and
 // stayed so for kAtRestForMs); negative when that did not come before the
 // deadline. At rest: its tab control holds them, a new view made on it
@@ -213,7 +219,7 @@ constexpr double kAtRestForMs = 30.0;
 // since, found once the browser has answered with count tabs; all of them
 // are listed again when the rest has held, and one still unknown starts
 // the wait again. The rest counts from the start of the first look that
-// found it.
+// found it, and starts again after an answer the browser was slow to give.
 double WaitForRest(const BenchProcess& process, HWND mainWindow, HWND tabControl, const std::vector<HWND>& known,
                    bool newView, LRESULT count, double start)
 {
@@ -224,9 +230,12 @@ double WaitForRest(const BenchProcess& process, HWND mainWindow, HWND tabControl
     bool listed = !newView;
     double restingSince = -1.0;
     while (NowMs() < deadline) {
+        const double askStart = NowMs();
         DWORD_PTR answer = 0;
         bool resting = TabItemCount(tabControl) == count &&
                        SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        if (NowMs() - askStart > kBusyAnswerMs)
+            restingSince = -1.0;
         if (resting && !listed) {
             const std::vector<HWND> made = NewWindows(processId, tabControl, {known.begin(), known.end()});
             listed = NewViewShown(made);

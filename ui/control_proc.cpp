@@ -90,7 +90,6 @@ LRESULT PassOnToTabControl(HWND window, const ControlData* record, UINT message,
     case WM_SETREDRAW:
     case WM_STYLECHANGED:
     case WM_THEMECHANGED:
-    case WM_SYSCOLORCHANGE:
         ForgetRowBackdrop(window);
         break;
     }

@@ -74,10 +74,14 @@ bool PrepareBackdrop(HWND control, HDC screen, int width, int height)
 // takes the strip of the page's border under the row in the same paint.
 int RowCopyBottom(int rowBottom) { return 2 * rowBottom; }
 
-// Whether every pixel of box is held by the copy and not marked since.
+// Whether every pixel of box is held by the copy and not marked since. A
+// control that does not clip its children may have a child paint take
+// away what the control had to paint under it, unpainted: its copy holds
+// nothing then.
 bool BackdropHolds(HWND control, const RECT& box)
 {
-    if (backdrop.control != control || backdrop.held == nullptr || IsRectEmpty(&box))
+    if (backdrop.control != control || backdrop.held == nullptr || IsRectEmpty(&box) ||
+        (GetWindowLongA(control, GWL_STYLE) & WS_CLIPCHILDREN) == 0)
         return false;
     HRGN missing = CreateRectRgnIndirect(&box);
     HRGN marked = CreateRectRgn(0, 0, 0, 0);
@@ -296,6 +300,8 @@ bool PrintFromRowBackdrop(HWND tabControl, HDC dc)
     if (dc == nullptr || GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE)
         return false;
     const int clip = GetClipBox(dc, &box);
+    if (clip == NULLREGION)
+        return true;   // nothing of it shows
     if (clip != SIMPLEREGION && clip != COMPLEXREGION)
         return false;
     if (!BackdropHolds(tabControl, box))

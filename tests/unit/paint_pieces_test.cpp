@@ -90,6 +90,9 @@ TEST(PaintPieces, TheRowIsPaintedInOnePassAndTheRestPieceByPiece)
         {"a page's edge first, then an item", {leftEdge, first}, {{first}, {leftEdge}}},
         {"a column down the whole control", {{300, 0, 310, 597}}, {{{300, 0, 310, 26}}, {{300, 26, 310, 597}}}},
         {"below the row only", {leftEdge, {796, 30, 800, 597}}, {{leftEdge}, {{796, 30, 800, 597}}}},
+        {"from the row's bottom down", {{0, 26, 800, 40}}, {{{0, 26, 800, 40}}}},
+        {"down to the copy's bottom", {{0, 0, 800, 52}}, {{{0, 0, 800, 52}}}},
+        {"a line past the copy's bottom", {{0, 0, 800, 53}}, {{{0, 0, 800, 26}}, {{0, 26, 800, 53}}}},
     };
     for (const auto& check : cases) {
         SCOPED_TRACE(check.name);

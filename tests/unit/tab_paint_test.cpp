@@ -136,43 +136,56 @@ Pixels PixelsOf(HWND window)
 }
 
 // A tab control of the browser's style with six items, the third selected,
-// and a close button on each as the browser places them.
-struct RowWithButtons {
+// and a close button on each as the browser places them; its own procedure
+// records what it is asked. Destroyed through the subclass, as the browser
+// destroys it.
+class RowWithButtons {
+public:
+    explicit RowWithButtons(PlainParent& form)
+    {
+        tabControl = form.AddChild(WC_TABCONTROLA, ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | TCS_RAGGEDRIGHT);
+        SetWindowPos(tabControl, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+        record = CreateControlData(tabControl, kFontSpec, nullptr);
+        ClipTabChildren(tabControl);
+        for (int index = 0; index < 6; ++index) {
+            std::string caption = "Tab " + std::to_string(index + 1) + "     ";
+            TCITEMA item = {};
+            item.mask = TCIF_TEXT;
+            item.pszText = &caption[0];
+            SendMessageA(tabControl, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+        }
+        SendMessageA(tabControl, TCM_SETCURSEL, 2, 0);
+        for (int index = 0; index < 6; ++index) {
+            RECT item = {};
+            SendMessageA(tabControl, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+            const POINT origin = CloseButtonOrigin(item);
+            buttons.push_back(CreateWindowExA(0, "Button", "X", WS_CHILD | WS_VISIBLE | WS_BORDER, origin.x, origin.y,
+                                              kCloseButtonSize, kCloseButtonSize, tabControl, nullptr,
+                                              GetModuleHandleA(nullptr), nullptr));
+        }
+        if (record != nullptr) {
+            tabControlOwnProc = record->OldWndProc;
+            record->OldWndProc = RecordingTabProc;
+        }
+        PumpMessages();
+    }
+    ~RowWithButtons()
+    {
+        if (record != nullptr)
+            record->OldWndProc = tabControlOwnProc;
+        DestroyWindow(tabControl);
+    }
+    RowWithButtons(const RowWithButtons&) = delete;
+    RowWithButtons& operator=(const RowWithButtons&) = delete;
+
+    // Whether the buttons draw in the visual style, the row behind their
+    // corners; drawn without it, a button covers all of itself.
+    bool Themed() const { return !buttons.empty() && GetWindowTheme(buttons.front()) != nullptr; }
+
     HWND tabControl = nullptr;
     ControlData* record = nullptr;
     std::vector<HWND> buttons;
 };
-
-RowWithButtons MakeRowWithButtons(PlainParent& form)
-{
-    RowWithButtons row;
-    row.tabControl = form.AddChild(WC_TABCONTROLA, ID_TABCONTROL1, WS_CHILD | WS_VISIBLE | TCS_RAGGEDRIGHT);
-    SetWindowPos(row.tabControl, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
-    row.record = CreateControlData(row.tabControl, kFontSpec, nullptr);
-    ClipTabChildren(row.tabControl);
-    for (int index = 0; index < 6; ++index) {
-        std::string caption = "Tab " + std::to_string(index + 1) + "     ";
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = &caption[0];
-        SendMessageA(row.tabControl, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
-    }
-    SendMessageA(row.tabControl, TCM_SETCURSEL, 2, 0);
-    for (int index = 0; index < 6; ++index) {
-        RECT item = {};
-        SendMessageA(row.tabControl, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
-        const POINT origin = CloseButtonOrigin(item);
-        row.buttons.push_back(CreateWindowExA(0, "Button", "X", WS_CHILD | WS_VISIBLE | WS_BORDER, origin.x, origin.y,
-                                              kCloseButtonSize, kCloseButtonSize, row.tabControl, nullptr,
-                                              GetModuleHandleA(nullptr), nullptr));
-    }
-    if (row.record != nullptr) {
-        tabControlOwnProc = row.record->OldWndProc;
-        row.record->OldWndProc = RecordingTabProc;
-    }
-    PumpMessages();
-    return row;
-}
 
 void RedrawNow(HWND window, UINT more = 0)
 {
@@ -188,14 +201,15 @@ std::vector<Pixels> ButtonsAsTheControlPrintsThem(const RowWithButtons& row)
     for (HWND button : row.buttons) {
         ownPrints = 0;
         RedrawNow(button);
-        // Drawn without the visual style, a button covers all of itself.
-        if (GetWindowTheme(button) != nullptr) {
-            EXPECT_GT(ownPrints, 0) << "the control printed itself behind the button";
-        }
+        EXPECT_GT(ownPrints, 0) << "the control printed itself behind the button";
         buttons.push_back(PixelsOf(button));
     }
     return buttons;
 }
+
+#define SKIP_UNLESS_THEMED(row) \
+    if (!(row).Themed())        \
+    GTEST_SKIP() << "the buttons draw without the visual style: none asks for the row behind it"
 
 // A themed close button asks the tab control to print itself into its
 // corners, and the control would draw every item of its row for that. The
@@ -204,9 +218,10 @@ std::vector<Pixels> ButtonsAsTheControlPrintsThem(const RowWithButtons& row)
 // row's own pixels around them.
 TEST_F(TabPaint, CloseButtonsShowTheRowFromItsCopyAsTheControlDrawsIt)
 {
-    RowWithButtons row = MakeRowWithButtons(form_);
+    RowWithButtons row(form_);
     ASSERT_NE(row.record, nullptr);
     ASSERT_EQ(row.buttons.size(), 6u);
+    SKIP_UNLESS_THEMED(row);
 
     ownPrints = 0;
     RedrawNow(row.tabControl, RDW_ALLCHILDREN);
@@ -227,9 +242,11 @@ TEST_F(TabPaint, CloseButtonsShowTheRowFromItsCopyAsTheControlDrawsIt)
 
     // The row as the control paints it on its own, with no subclass in
     // front; the buttons' places are left out, as the buttons cover them.
+    const LONG_PTR subclass = GetWindowLongPtrA(row.tabControl, GWLP_WNDPROC);
     SetWindowLongPtrA(row.tabControl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(tabControlOwnProc));
     RedrawNow(row.tabControl);
     const Pixels rowOnItsOwn = PixelsOf(row.tabControl, rowBand);
+    SetWindowLongPtrA(row.tabControl, GWLP_WNDPROC, subclass);
     ASSERT_EQ(rowOnItsOwn.size(), rowThroughCopy.size());
     const int width = rowBand.right - rowBand.left;
     std::size_t differing = 0;
@@ -246,7 +263,6 @@ TEST_F(TabPaint, CloseButtonsShowTheRowFromItsCopyAsTheControlDrawsIt)
             ++differing;
     }
     EXPECT_EQ(differing, 0u) << "pixels of the row unlike the control's own";
-    DestroyWindow(row.tabControl);
 }
 
 // What has changed in the row but is not painted yet is never printed from
@@ -254,18 +270,17 @@ TEST_F(TabPaint, CloseButtonsShowTheRowFromItsCopyAsTheControlDrawsIt)
 // row is painted its copy is current again.
 TEST_F(TabPaint, ARowChangeNotYetPaintedIsPrintedByTheControlItself)
 {
-    RowWithButtons row = MakeRowWithButtons(form_);
+    RowWithButtons row(form_);
     ASSERT_NE(row.record, nullptr);
+    SKIP_UNLESS_THEMED(row);
     RedrawNow(row.tabControl, RDW_ALLCHILDREN);
 
     // The selection moves from the third item to the fifth: the control
     // marks both for painting. Their buttons are painted before it is.
     SendMessageA(row.tabControl, TCM_SETCURSEL, 4, 0);
     for (HWND button : {row.buttons[2], row.buttons[4]}) {
-        if (GetWindowTheme(button) == nullptr)
-            continue;
         ownPrints = 0;
-        RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RedrawNow(button);
         EXPECT_GT(ownPrints, 0) << "a button over a changed item was given the old row";
     }
 
@@ -278,7 +293,43 @@ TEST_F(TabPaint, ARowChangeNotYetPaintedIsPrintedByTheControlItself)
     const std::vector<Pixels> printed = ButtonsAsTheControlPrintsThem(row);
     for (std::size_t index = 0; index < row.buttons.size(); ++index)
         EXPECT_EQ(fromCopy[index], printed[index]) << "button " << index;
-    DestroyWindow(row.tabControl);
+}
+
+// A change the control may make without marking anything for painting
+// (here, with what it marked taken back) lets the copy go: a button painted
+// after it gets the control's own print, not the row as it was.
+TEST_F(TabPaint, ChangesTheControlNeedNotMarkLetTheCopyGo)
+{
+    HFONT bigFont = CreateFontA(-24, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    const struct {
+        const char* name;
+        void (*change)(HWND tabControl, HFONT font);
+    } cases[] = {
+        {"a new font, not redrawn", [](HWND tab, HFONT font) { SendMessageA(tab, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); }},
+        {"a new style", [](HWND tab, HFONT) { SetWindowLongA(tab, GWL_STYLE, GetWindowLongA(tab, GWL_STYLE) | TCS_FIXEDWIDTH); }},
+        {"a new size, not redrawn",
+         [](HWND tab, HFONT) { SetWindowPos(tab, nullptr, 0, 0, 650, 480, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW); }},
+        {"a new theme", [](HWND tab, HFONT) { SendMessageA(tab, WM_THEMECHANGED, 0, 0); }},
+        {"painted with redrawing off",
+         [](HWND tab, HFONT) {
+             SendMessageA(tab, WM_SETREDRAW, FALSE, 0);
+             RedrawNow(tab);
+             SendMessageA(tab, WM_SETREDRAW, TRUE, 0);
+         }},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        RowWithButtons row(form_);
+        ASSERT_NE(row.record, nullptr);
+        SKIP_UNLESS_THEMED(row);
+        RedrawNow(row.tabControl, RDW_ALLCHILDREN);
+        check.change(row.tabControl, bigFont);
+        ValidateRect(row.tabControl, nullptr);
+        ownPrints = 0;
+        RedrawNow(row.buttons[0]);
+        EXPECT_GT(ownPrints, 0) << "the button was given the row as it was";
+    }
+    DeleteObject(bigFont);
 }
 
 }  // namespace
