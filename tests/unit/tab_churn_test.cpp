@@ -59,8 +59,15 @@ BOOL CALLBACK CountWindow(HWND, LPARAM count)
     return TRUE;
 }
 
+// The thread's windows and their descendants, but for the system's own
+// input-method window, which Wine makes for the thread when it sees fit:
+// once, under load, only after the warm-up (seed 6: 7 windows -> 8).
 BOOL CALLBACK CountWindowAndDescendants(HWND window, LPARAM count)
 {
+    char className[8] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpiA(className, "IME") == 0)
+        return TRUE;
     ++*reinterpret_cast<int*>(count);
     EnumChildWindows(window, CountWindow, count);   // every descendant, not only children
     return TRUE;
