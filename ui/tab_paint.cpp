@@ -144,14 +144,14 @@ bool DrawnInVisualStyle(HWND control)
 // design units: clear of the corners and edges of the page's border image.
 constexpr float kPlainMiddleInset = 8;
 
-// Where the tab control's page area starts, in its client pixels: above
-// it lies the tab row.
-int PageAreaTopOf(HWND tabControl, const ControlData* record)
+// The tab control's page area, in its client pixels: above it lies the
+// tab row.
+RECT PageAreaOf(HWND tabControl, const ControlData* record)
 {
     RECT pageArea = {};
     GetClientRect(tabControl, &pageArea);
     PassOn(tabControl, record, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&pageArea));
-    return pageArea.top;
+    return pageArea;
 }
 
 // Limits what dc draws to the rectangles given.
@@ -169,9 +169,7 @@ void ClipTo(HDC dc, const std::vector<RECT>& rects)
 // the control is too small to have one.
 RECT PlainMiddleOf(HWND tabControl, const ControlData* record)
 {
-    RECT middle = {};
-    GetClientRect(tabControl, &middle);
-    PassOn(tabControl, record, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&middle));
+    RECT middle = PageAreaOf(tabControl, record);
     InflateRect(&middle, -static_cast<int>(DesignToPixelsX(kPlainMiddleInset)),
                 -static_cast<int>(DesignToPixelsY(kPlainMiddleInset)));
     if (middle.right <= middle.left || middle.bottom <= middle.top)
@@ -224,7 +222,6 @@ void PaintRow(HWND window, const ControlData* record, HDC dc, const std::vector<
     PassOn(window, record, WM_ERASEBKGND, reinterpret_cast<WPARAM>(backdrop.dc), 0);
     PassOn(window, record, WM_PAINT, reinterpret_cast<WPARAM>(backdrop.dc), 0);
     SelectClipRgn(backdrop.dc, nullptr);
-    ClipTo(dc, row);
     for (const RECT& piece : row)
         BitBlt(dc, piece.left, piece.top, piece.right - piece.left, piece.bottom - piece.top, backdrop.dc, piece.left,
                piece.top, SRCCOPY);
@@ -249,7 +246,7 @@ LRESULT PaintTabControl(HWND window, const ControlData* record)
     RECT middle = {};
     RECT client = {};
     GetClientRect(window, &client);
-    const int rowBottom = PageAreaTopOf(window, record);
+    const int rowBottom = PageAreaOf(window, record).top;
     bool known = false;
     if (HRGN update = CreateRectRgn(0, 0, 0, 0)) {
         known = GetUpdateRgn(window, update, FALSE) != ERROR;
