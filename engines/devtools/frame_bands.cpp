@@ -124,18 +124,18 @@ int BandThreads()
 
 void RunInBands(BandWork work, void* context, int bands)
 {
-    if (bands <= 1) {
-        RunAlone(work, context, bands);
-        return;
-    }
+    RunInBandsAlongside(nullptr, nullptr, work, context, bands);
+}
+
+void RunInBandsAlongside(LeadWork lead, void* leadContext, BandWork work, void* context, int bands)
+{
     Bands& state = TheBands();
-    int helpers;
-    {
+    int helpers = 0;
+    if (bands > 1) {
         std::lock_guard<std::mutex> hold(state.lock);
-        if (state.ended || state.work != nullptr || !HelpersReadyLocked(state)) {
-            helpers = 0;
-        } else {
-            helpers = std::min(state.helperCount, bands - 1);
+        if (!state.ended && state.work == nullptr && HelpersReadyLocked(state)) {
+            // A caller busy with its lead leaves every band to the helpers at first.
+            helpers = std::min(state.helperCount, lead != nullptr ? bands : bands - 1);
             ResetEvent(state.finished);
             state.work = work;
             state.context = context;
@@ -145,10 +145,14 @@ void RunInBands(BandWork work, void* context, int bands)
         }
     }
     if (helpers == 0) {
+        if (lead != nullptr)
+            lead(leadContext);
         RunAlone(work, context, bands);
         return;
     }
     ReleaseSemaphore(state.wake, helpers, nullptr);
+    if (lead != nullptr)
+        lead(leadContext);
     TakeBands(state);
     WaitForSingleObject(state.finished, INFINITE);
     std::lock_guard<std::mutex> hold(state.lock);

@@ -12,6 +12,13 @@ namespace devtools {
 using BandWork = void (*)(void* context, int band);
 void RunInBands(BandWork work, void* context, int bands);
 
+// The same, with lead done by the caller while the helpers start on the
+// bands: work that the bands wait for as it goes, such as a frame's rows
+// decoded while the first of them are already converted. Where no helper
+// runs, lead is done before the first band.
+using LeadWork = void (*)(void* context);
+void RunInBandsAlongside(LeadWork lead, void* leadContext, BandWork work, void* context, int bands);
+
 // The number of threads that can work on bands at once, the caller's among
 // them: one a processor, at most four.
 int BandThreads();

@@ -4,6 +4,7 @@
 #include "engines/devtools/frame_memory.h"
 
 #include <emmintrin.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -142,8 +143,9 @@ bool DecodeBlock(stbi__jpeg& z, int component, std::uint8_t* out, int stride)
 }
 
 // A baseline scan of several components, MCU by MCU, as stb_image walks
-// it, without restart markers.
-bool DecodeInterleavedScan(stbi__jpeg& z)
+// it, without restart markers. Each row of MCUs done is counted in
+// rowsDone, where one is given, for bands converted as the scan goes.
+bool DecodeInterleavedScan(stbi__jpeg& z, std::atomic<int>* rowsDone)
 {
     stbi__jpeg_reset(&z);
     for (int mcuY = 0; mcuY < z.img_mcu_y; ++mcuY) {
@@ -161,39 +163,37 @@ bool DecodeInterleavedScan(stbi__jpeg& z)
                 }
             }
         }
+        if (rowsDone != nullptr)
+            rowsDone->store(mcuY + 1, std::memory_order_release);
     }
     return true;
 }
 
-// stb_image's reading of a whole JPEG into its planes, with the scans
-// most frames are (baseline, interleaved, no restart markers) decoded by
-// DecodeInterleavedScan; any other by stb_image itself.
-bool DecodeJpegPlanes(stbi__jpeg& z)
+// stb_image's reading of a whole JPEG into its planes, split where a scan
+// starts so that the first one can be converted as it is decoded: the
+// scans most frames are (baseline, interleaved, no restart markers) are
+// decoded by DecodeInterleavedScan, any other by stb_image itself.
+bool ReadFrameHeader(stbi__jpeg& z)
 {
     for (int k = 0; k < 4; ++k) {
         z.img_comp[k].raw_data = nullptr;
         z.img_comp[k].raw_coeff = nullptr;
     }
     z.restart_interval = 0;
-    if (!stbi__decode_jpeg_header(&z, STBI__SCAN_load))
-        return false;
+    return stbi__decode_jpeg_header(&z, STBI__SCAN_load) != 0;
+}
+
+// The markers up to the next scan and its header, read; scan false where
+// the image ends first.
+bool ReadToScan(stbi__jpeg& z, bool& scan)
+{
+    scan = false;
     for (int marker = stbi__get_marker(&z); !stbi__EOI(marker); marker = stbi__get_marker(&z)) {
         if (stbi__SOS(marker)) {
-            if (!stbi__process_scan_header(&z))
-                return false;
-            const bool ours = !z.progressive && z.scan_n > 1 && z.restart_interval == 0;
-            if (!(ours ? DecodeInterleavedScan(z) : stbi__parse_entropy_coded_data(&z) != 0))
-                return false;
-            if (z.marker == STBI__MARKER_none) {
-                // Zeros after the data, as some cameras write: up to the next marker.
-                while (!stbi__at_eof(z.s)) {
-                    if (stbi__get8(z.s) == 255) {
-                        z.marker = stbi__get8(z.s);
-                        break;
-                    }
-                }
-            }
-        } else if (stbi__DNL(marker)) {
+            scan = true;
+            return stbi__process_scan_header(&z) != 0;
+        }
+        if (stbi__DNL(marker)) {
             const int length = stbi__get16be(z.s);
             const stbi__uint32 height = stbi__get16be(z.s);
             if (length != 4 || height != z.s->img_y)
@@ -202,9 +202,35 @@ bool DecodeJpegPlanes(stbi__jpeg& z)
             return false;
         }
     }
-    if (z.progressive)
-        stbi__jpeg_finish(&z);
     return true;
+}
+
+bool OurScan(const stbi__jpeg& z)
+{
+    return !z.progressive && z.scan_n > 1 && z.restart_interval == 0;
+}
+
+bool DecodeScan(stbi__jpeg& z, std::atomic<int>* rowsDone)
+{
+    if (!(OurScan(z) ? DecodeInterleavedScan(z, rowsDone) : stbi__parse_entropy_coded_data(&z) != 0))
+        return false;
+    if (z.marker == STBI__MARKER_none) {
+        // Zeros after the data, as some cameras write: up to the next marker.
+        while (!stbi__at_eof(z.s)) {
+            if (stbi__get8(z.s) == 255) {
+                z.marker = stbi__get8(z.s);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the planes hold YCbCr, as far as the markers read so far tell.
+bool YCbCrSoFar(const stbi__jpeg& z)
+{
+    const bool rgb = z.rgb == 3 || (z.app14_color_transform == 0 && !z.jfif);
+    return z.s->img_n == 3 && !rgb;
 }
 
 // One row of YCbCr samples into blue-first opaque pixels, with stb_image's
@@ -264,20 +290,28 @@ void YCbCrToBgraRow(stbi_uc* out, const stbi_uc* y, const stbi_uc* cb, const stb
 // How far one component's resampling is through its rows: stb_image's own
 // state, set up and stepped as its decoder does, so that a band of rows
 // that starts anywhere reads the same planes' rows as a decoding from the
-// top would.
+// top would. What it needs of the decoder is copied: the scan may still be
+// writing next to it.
 struct ComponentRows {
     stbi__resample state;
-    const stbi__jpeg* jpeg;
-    int component;
+    int planeRows;
+    int stride;
+    int mcuHeight;   // of the component's rows
+    int mcuRows;
 
-    ComponentRows(const stbi__jpeg& z, int k) : jpeg(&z), component(k)
+    ComponentRows(const stbi__jpeg& z, int k)
     {
-        state.hs = z.img_h_max / z.img_comp[k].h;
-        state.vs = z.img_v_max / z.img_comp[k].v;
+        const auto& info = z.img_comp[k];
+        planeRows = info.y;
+        stride = info.w2;
+        mcuHeight = 8 * info.v;
+        mcuRows = z.img_mcu_y;
+        state.hs = z.img_h_max / info.h;
+        state.vs = z.img_v_max / info.v;
         state.ystep = state.vs >> 1;
         state.w_lores = (z.s->img_x + state.hs - 1) / state.hs;
         state.ypos = 0;
-        state.line0 = state.line1 = z.img_comp[k].data;
+        state.line0 = state.line1 = info.data;
         if (state.hs == 1 && state.vs == 1)
             state.resample = resample_row_1;
         else if (state.hs == 1 && state.vs == 2)
@@ -295,9 +329,17 @@ struct ComponentRows {
         if (++state.ystep >= state.vs) {
             state.ystep = 0;
             state.line0 = state.line1;
-            if (++state.ypos < jpeg->img_comp[component].y)
-                state.line1 += jpeg->img_comp[component].w2;
+            if (++state.ypos < planeRows)
+                state.line1 += stride;
         }
+    }
+
+    // The rows of MCUs that pixel row row reads of this component:
+    // resampling looks one plane row past the nearest.
+    int McuRowsRead(unsigned row) const
+    {
+        const int planeRow = static_cast<int>(row) / state.vs + 1;
+        return std::min(planeRow / mcuHeight + 1, mcuRows);
     }
 
     // This row's samples, at full width, in line or in the plane itself.
@@ -312,13 +354,30 @@ struct ComponentRows {
 };
 
 // A decoded YCbCr frame turned into blue-first pixels, a band of rows at a
-// time.
+// time. The bands may start while the scan is still being decoded: a row is
+// converted once the rows of MCUs it reads are in the planes.
 struct FrameConversion {
-    const stbi__jpeg* jpeg;
+    stbi__jpeg* jpeg;
     stbi_uc* bgra;
     int bands;
     std::atomic<bool> failed{false};
+    std::atomic<int> rowsDecoded{0};   // rows of MCUs in the planes
+    std::atomic<bool> scanFailed{false};
 };
+
+// False once the scan has failed: what is left of the frame is not wanted.
+// The scan takes microseconds a row of MCUs: a band that is ahead of it
+// waits without leaving the processor, but lets others in now and then.
+bool WaitForMcuRows(const FrameConversion& conversion, int rows)
+{
+    for (unsigned spins = 1; conversion.rowsDecoded.load(std::memory_order_acquire) < rows; ++spins) {
+        if (spins % 1024 == 0)
+            SwitchToThread();
+        else
+            _mm_pause();
+    }
+    return !conversion.scanFailed.load(std::memory_order_acquire);
+}
 
 void ConvertBand(void* context, int band)
 {
@@ -341,6 +400,10 @@ void ConvertBand(void* context, int band)
             component.Step();
     }
     for (unsigned row = first; row < end; ++row) {
+        const int mcuRows = std::max({components[0].McuRowsRead(row), components[1].McuRowsRead(row),
+                                      components[2].McuRowsRead(row)});
+        if (!WaitForMcuRows(conversion, mcuRows))
+            break;
         stbi_uc* samples[3];
         for (int k = 0; k < 3; ++k)
             samples[k] = components[k].Row(lines + lineBytes * k);
@@ -348,6 +411,16 @@ void ConvertBand(void* context, int band)
                        samples[2], static_cast<int>(width));
     }
     STBI_FREE(lines);
+}
+
+// The scan whose rows the bands wait for. However it ends, it ends their
+// wait.
+void DecodeScanForConversion(void* context)
+{
+    FrameConversion& conversion = *static_cast<FrameConversion*>(context);
+    if (!DecodeScan(*conversion.jpeg, &conversion.rowsDecoded))
+        conversion.scanFailed.store(true, std::memory_order_release);
+    conversion.rowsDecoded.store(conversion.jpeg->img_mcu_y, std::memory_order_release);
 }
 
 stbi__jpeg* StartJpeg(stbi__context& context, const std::string& encoded)
@@ -384,7 +457,10 @@ stbi_uc* DecodeOtherJpeg(const std::string& encoded, int& width, int& height)
 
 // Decoded by stb_image's steps into its planes; a YCbCr frame, as Chromium
 // sends, is then resampled and turned blue-first in bands on several
-// threads at once.
+// threads at once. A frame of one baseline scan of all three components,
+// as Chromium's are, has its first rows converted while the scan goes on
+// to its last: a later scan or marker that changes what the planes are
+// has them converted again, or decoded by stb_image's own steps.
 stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int bands)
 {
     stbi__context context;
@@ -393,26 +469,49 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int ban
         return nullptr;
     context.img_n = 0;   // so that the clean-up frees only what was made
     stbi_uc* bgra = nullptr;
-    bool other = false;
-    if (DecodeJpegPlanes(*jpeg)) {
-        const bool rgb = jpeg->rgb == 3 || (jpeg->app14_color_transform == 0 && !jpeg->jfif);
-        other = context.img_n != 3 || rgb;
-        if (!other)
+    FrameConversion conversion;
+    conversion.jpeg = jpeg;
+    bool read = ReadFrameHeader(*jpeg);
+    conversion.bands = std::max(1, std::min<int>(bands, static_cast<int>(context.img_y)));
+    bool scan = false;
+    read = read && ReadToScan(*jpeg, scan);
+    bool converted = false;
+    if (read && scan && OurScan(*jpeg) && jpeg->scan_n == 3 && YCbCrSoFar(*jpeg)) {
+        bgra = static_cast<stbi_uc*>(stbi__malloc_mad3(4, context.img_x, context.img_y, 1));
+        if (bgra != nullptr) {
+            conversion.bgra = bgra;
+            RunInBandsAlongside(DecodeScanForConversion, &conversion, ConvertBand, &conversion, conversion.bands);
+            converted = !conversion.failed;
+            read = !conversion.scanFailed && ReadToScan(*jpeg, scan);
+        }
+    }
+    while (read && scan) {
+        read = DecodeScan(*jpeg, nullptr) && ReadToScan(*jpeg, scan);
+        converted = false;
+    }
+    if (read && jpeg->progressive)
+        stbi__jpeg_finish(jpeg);
+    const bool other = read && !YCbCrSoFar(*jpeg);
+    if (!read || other) {
+        STBI_FREE(bgra);
+        bgra = nullptr;
+    } else if (!converted) {
+        if (bgra == nullptr)
             bgra = static_cast<stbi_uc*>(stbi__malloc_mad3(4, context.img_x, context.img_y, 1));
+        if (bgra != nullptr) {
+            conversion.bgra = bgra;
+            conversion.failed = false;
+            conversion.rowsDecoded = jpeg->img_mcu_y;
+            RunInBands(ConvertBand, &conversion, conversion.bands);
+            if (conversion.failed) {
+                STBI_FREE(bgra);
+                bgra = nullptr;
+            }
+        }
     }
     if (bgra != nullptr) {
-        FrameConversion conversion;
-        conversion.jpeg = jpeg;
-        conversion.bgra = bgra;
-        conversion.bands = std::max(1, std::min<int>(bands, static_cast<int>(context.img_y)));
-        RunInBands(ConvertBand, &conversion, conversion.bands);
-        if (conversion.failed) {
-            STBI_FREE(bgra);
-            bgra = nullptr;
-        } else {
-            width = static_cast<int>(context.img_x);
-            height = static_cast<int>(context.img_y);
-        }
+        width = static_cast<int>(context.img_x);
+        height = static_cast<int>(context.img_y);
     }
     stbi__cleanup_jpeg(jpeg);
     STBI_FREE(jpeg);

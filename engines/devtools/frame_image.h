@@ -5,8 +5,9 @@
 // as its codes are read, with no coefficients cleared or transformed; any
 // other block of one colour is found so before its transform. The planes
 // are resampled and turned into GDI's blue-first order straight into the
-// bitmap, in bands of rows on a few threads at once (frame_bands.h). A
-// PNG's pixels are turned blue-first where they lie.
+// bitmap, in bands of rows on a few threads at once (frame_bands.h), the
+// first rows while the scan is still decoding the last. A PNG's pixels are
+// turned blue-first where they lie.
 #pragma once
 
 #include <cstddef>

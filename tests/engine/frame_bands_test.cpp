@@ -1,6 +1,8 @@
 // A frame's bands: each done once, whoever takes it, before the call
 // returns; shared with the helper threads where the machine has more than
 // one processor; and done alone by a second caller that comes meanwhile.
+// A lead given with them is done by the caller, beside the helpers' bands
+// where there are helpers, before every band where there are none.
 #include "engines/devtools/frame_bands.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,120 @@ TEST(FrameBands, ASecondCallerMeanwhileDoesItsBandsItself)
 {
     FirstFrame first;
     RunInBands(StartSecondCaller, &first, 5);
+    EXPECT_EQ(WAIT_OBJECT_0, first.secondEnded);
+    EXPECT_EQ(0u, first.secondCode);
+    EXPECT_EQ(5, first.runs.load());
+}
+
+// The lead runs until a band has seen it running, and a band waits for the
+// lead to start (a scan and the rows waiting for it, in small): helpers
+// take bands while the caller is still at its lead.
+struct Led {
+    DWORD caller = GetCurrentThreadId();
+    std::atomic<int> leads{0};
+    std::atomic<bool> leadRunning{false};
+    std::atomic<bool> bandSawLead{false};
+    std::atomic<int> bandsDone{0};
+    std::atomic<int> bandsBeforeLeadEnded{-1};
+    std::atomic<bool> bandOnCaller{false};
+    std::vector<std::atomic<int>> runs;
+    explicit Led(int bands) : runs(bands) {}
+};
+
+constexpr DWORD kLeadWaitMs = 5000;
+
+void LeadUntilABandSeesIt(void* context)
+{
+    Led& led = *static_cast<Led*>(context);
+    ++led.leads;
+    led.leadRunning = true;
+    const DWORD deadline = GetTickCount() + kLeadWaitMs;
+    while (!led.bandSawLead && GetTickCount() < deadline)
+        Sleep(0);
+    led.leadRunning = false;
+    led.bandsBeforeLeadEnded = led.bandsDone.load();
+}
+
+void BandAfterTheLeadStarts(void* context, int band)
+{
+    Led& led = *static_cast<Led*>(context);
+    const DWORD deadline = GetTickCount() + kLeadWaitMs;
+    while (led.leads == 0 && GetTickCount() < deadline)
+        Sleep(0);
+    if (led.leadRunning)
+        led.bandSawLead = true;
+    ++led.runs[band];
+    ++led.bandsDone;
+}
+
+void LedBand(void* context, int band)
+{
+    Led& led = *static_cast<Led*>(context);
+    if (GetCurrentThreadId() == led.caller)
+        led.bandOnCaller = true;
+    ++led.runs[band];
+    ++led.bandsDone;
+}
+
+void LeadThenCount(void* context)
+{
+    Led& led = *static_cast<Led*>(context);
+    ++led.leads;
+    led.bandsBeforeLeadEnded = led.bandsDone.load();
+}
+
+TEST(FrameBands, HelpersTakeBandsWhileTheCallerIsAtItsLead)
+{
+    if (BandThreads() < 2)
+        GTEST_SKIP() << "one processor: the caller does its lead, then every band";
+    for (int bands : {2, 3, 8}) {
+        SCOPED_TRACE(std::to_string(bands) + " bands");
+        Led led(bands);
+        RunInBandsAlongside(LeadUntilABandSeesIt, &led, BandAfterTheLeadStarts, &led, bands);
+        EXPECT_EQ(1, led.leads.load());
+        EXPECT_TRUE(led.bandSawLead);
+        for (int band = 0; band < bands; ++band)
+            EXPECT_EQ(1, led.runs[band].load()) << "band " << band;
+    }
+    // One band is the caller's own, after its lead: there is no helper to
+    // give it to.
+    Led alone(1);
+    RunInBandsAlongside(LeadThenCount, &alone, LedBand, &alone, 1);
+    EXPECT_EQ(0, alone.bandsBeforeLeadEnded.load());
+    EXPECT_EQ(1, alone.runs[0].load());
+    EXPECT_TRUE(alone.bandOnCaller);
+}
+
+// Without helpers free (another frame holds them), the lead is done before
+// any band.
+DWORD WINAPI SecondCallerWithLead(void*)
+{
+    Led led(6);
+    RunInBandsAlongside(LeadThenCount, &led, LedBand, &led, 6);
+    bool once = true;
+    for (int band = 0; band < 6; ++band)
+        once = once && led.runs[band] == 1;
+    return led.leads == 1 && led.bandsBeforeLeadEnded == 0 && once ? 0 : 1;
+}
+
+void StartSecondCallerWithLead(void* context, int band)
+{
+    FirstFrame& first = *static_cast<FirstFrame*>(context);
+    if (band == 0) {
+        HANDLE second = CreateThread(nullptr, 0, SecondCallerWithLead, nullptr, 0, nullptr);
+        if (second != nullptr) {
+            first.secondEnded = WaitForSingleObject(second, 10000);
+            GetExitCodeThread(second, &first.secondCode);
+            CloseHandle(second);
+        }
+    }
+    ++first.runs;
+}
+
+TEST(FrameBands, ALeadWithoutHelpersIsDoneBeforeItsBands)
+{
+    FirstFrame first;
+    RunInBands(StartSecondCallerWithLead, &first, 5);
     EXPECT_EQ(WAIT_OBJECT_0, first.secondEnded);
     EXPECT_EQ(0u, first.secondCode);
     EXPECT_EQ(5, first.runs.load());
