@@ -46,24 +46,23 @@ void RunAlone(BandWork work, void* context, int bands)
 }
 
 // Bands of the frame under way, one after another, until none is left.
+// The last band's end is told outside the lock: the caller it wakes takes
+// the lock at once.
 void TakeBands(Bands& state)
 {
-    for (;;) {
-        BandWork work;
-        void* context;
-        int band;
-        {
-            std::lock_guard<std::mutex> hold(state.lock);
-            if (state.work == nullptr || state.next >= state.bands)
-                return;
-            band = state.next++;
-            work = state.work;
-            context = state.context;
-        }
+    std::unique_lock<std::mutex> hold(state.lock);
+    while (state.work != nullptr && state.next < state.bands) {
+        const int band = state.next++;
+        const BandWork work = state.work;
+        void* const context = state.context;
+        hold.unlock();
         work(context, band);
-        std::lock_guard<std::mutex> hold(state.lock);
-        if (++state.done == state.bands)
+        hold.lock();
+        if (++state.done == state.bands) {
+            hold.unlock();
             SetEvent(state.finished);
+            return;
+        }
     }
 }
 
