@@ -16,7 +16,7 @@ void DecodeKeptBytes(Frame& frame)
 
 }  // namespace
 
-void TakeNewestFrame(View& view)
+bool TakeNewestFrame(View& view)
 {
     Frame newest;
     {
@@ -26,18 +26,18 @@ void TakeNewestFrame(View& view)
         view.framePosted = false;
     }
     if (!newest.encoded)
-        return;
+        return false;
     if (!view.showingFrames) {
         view.shown.encoded = std::move(newest.encoded);
         view.shown.image.reset();
-        return;
+        return false;
     }
     // Decoded while the window was about to show.
     DecodeKeptBytes(newest);
     if (!newest.image)
-        return;
+        return false;
     view.shown = std::move(newest);
-    InvalidateRect(view.window, nullptr, FALSE);
+    return true;
 }
 
 void PaintFrame(View& view, HDC dc, const RECT& client)

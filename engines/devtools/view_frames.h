@@ -7,8 +7,9 @@
 
 namespace devtools {
 
-// kFrameWaiting: the decoder's newest frame becomes the one shown.
-void TakeNewestFrame(View& view);
+// kFrameWaiting: the decoder's newest frame becomes the one shown. True
+// when there is a new picture to paint.
+bool TakeNewestFrame(View& view);
 
 // The frame shown, stretched to client while a resize waits for the next.
 // Without one, white.
