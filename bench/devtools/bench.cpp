@@ -11,6 +11,7 @@
 // its address loaded at once, to its page painted.
 #include "engine/wke_api.h"
 #include "bench/devtools/figures.h"
+#include "engines/devtools/engine_state.h"
 
 #include "bench/bench_process.h"
 
@@ -37,9 +38,11 @@ const char kClickPage[] =
 WNDPROC engineProc = nullptr;
 LONG paints = 0;
 
+// The engine paints a new frame as its window takes it, and again on
+// WM_PAINT: both are counted.
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT)
+    if (message == WM_PAINT || message == devtools::kFrameWaiting)
         ++paints;
     return CallWindowProcW(engineProc, window, message, wParam, lParam);
 }
