@@ -195,6 +195,18 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
     return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// The processor time of the whole process so far, all its threads.
+double ProcessorMs()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
 // Each round decodes the frame once each way, the ways in turn, so that a
 // busy moment of the machine falls on all of them alike.
 bool Measure(const std::string& name, const std::string& encoded, int rounds)
@@ -236,6 +248,19 @@ bool Measure(const std::string& name, const std::string& encoded, int rounds)
     for (int way = 0; way < kWays; ++way)
         std::printf("result frame_decode %s %s %.2f %.2f %.2f\n", name.c_str(), kWayNames[way], times[way].front(),
                     medians[way], times[way].back());
+    // The processor time the engine's decoder takes, its helper threads'
+    // included (a helper that waits for the scan's rows waits busy).
+    const double processorBefore = ProcessorMs();
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    for (int round = 0; round < rounds; ++round)
+        DecodeOnce(kEngine, encoded);
+    QueryPerformanceCounter(&end);
+    const double processor = (ProcessorMs() - processorBefore) / rounds;
+    const double wall = Milliseconds(start, end) / rounds;
+    std::printf("  the engine's decoder: %.2f ms of processor time a frame, its threads together, in %.2f ms\n",
+                processor, wall);
+    std::printf("result frame_decode_processor %s %.2f %.2f\n", name.c_str(), processor, wall);
     return true;
 }
 

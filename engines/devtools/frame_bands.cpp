@@ -126,15 +126,25 @@ void RunInBands(BandWork work, void* context, int bands)
     RunInBandsAlongside(nullptr, nullptr, work, context, bands);
 }
 
+void BandStart::Now()
+{
+    if (started_)
+        return;
+    started_ = true;
+    if (helpers_ > 0)
+        ReleaseSemaphore(static_cast<HANDLE>(wake_), helpers_, nullptr);
+}
+
 void RunInBandsAlongside(LeadWork lead, void* leadContext, BandWork work, void* context, int bands)
 {
     Bands& state = TheBands();
-    int helpers = 0;
+    BandStart start;
     if (bands > 1) {
         std::lock_guard<std::mutex> hold(state.lock);
         if (!state.ended && state.work == nullptr && HelpersReadyLocked(state)) {
             // A caller busy with its lead leaves every band to the helpers at first.
-            helpers = std::min(state.helperCount, lead != nullptr ? bands : bands - 1);
+            start.helpers_ = std::min(state.helperCount, lead != nullptr ? bands : bands - 1);
+            start.wake_ = state.wake;
             ResetEvent(state.finished);
             state.work = work;
             state.context = context;
@@ -143,15 +153,15 @@ void RunInBandsAlongside(LeadWork lead, void* leadContext, BandWork work, void* 
             state.done = 0;
         }
     }
-    if (helpers == 0) {
+    if (start.helpers_ == 0) {
         if (lead != nullptr)
-            lead(leadContext);
+            lead(leadContext, start);
         RunAlone(work, context, bands);
         return;
     }
-    ReleaseSemaphore(state.wake, helpers, nullptr);
     if (lead != nullptr)
-        lead(leadContext);
+        lead(leadContext, start);
+    start.Now();
     TakeBands(state);
     WaitForSingleObject(state.finished, INFINITE);
     std::lock_guard<std::mutex> hold(state.lock);

@@ -12,12 +12,29 @@ namespace devtools {
 using BandWork = void (*)(void* context, int band);
 void RunInBands(BandWork work, void* context, int bands);
 
-// The same, with lead done by the caller while the helpers start on the
-// bands: work that the bands wait for as it goes, such as a frame's rows
-// decoded while the first of them are already converted. Where no helper
-// runs, lead is done before the first band.
-using LeadWork = void (*)(void* context);
+// The same, with lead done by the caller first: work that the bands wait
+// for as it goes, such as a frame's rows decoded while the first of them
+// are already converted. The lead starts the helpers on the bands when it
+// sees fit (soon enough that they end with it, late enough that they do
+// not wait long for it), or they start when it ends. Where no helper runs,
+// lead is done before the first band.
+class BandStart;
+using LeadWork = void (*)(void* context, BandStart& start);
 void RunInBandsAlongside(LeadWork lead, void* leadContext, BandWork work, void* context, int bands);
+
+class BandStart {
+public:
+    // How many helpers Now starts: 0 when the bands are the caller's alone.
+    int Helpers() const { return helpers_; }
+    bool Started() const { return started_; }
+    void Now();
+
+private:
+    friend void RunInBandsAlongside(LeadWork, void*, BandWork, void*, int);
+    void* wake_ = nullptr;
+    int helpers_ = 0;
+    bool started_ = false;
+};
 
 // The number of threads that can work on bands at once, the caller's among
 // them: one a processor, at most four.

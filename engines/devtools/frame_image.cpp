@@ -142,10 +142,45 @@ bool DecodeBlock(stbi__jpeg& z, int component, std::uint8_t* out, int stride)
     return true;
 }
 
+long long Ticks()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+// What converting a million pixels has taken one thread over the last
+// frames, in counter ticks: 0 until a frame has been converted. It hardly
+// depends on what the frame shows, where the scan's time does.
+std::atomic<long long> conversionTicksPerMegapixel{0};
+
+// How far a scan is through its rows of MCUs, for bands that convert them
+// as it goes, and when those bands start: once what is left of the scan
+// should take no longer than the bands' conversion (conversionTicks), so
+// that they end with it and do not spend long waiting for it (a band waits
+// busy).
+struct ScanProgress {
+    std::atomic<int> rows{0};
+    std::atomic<bool> failed{false};
+    BandStart* start = nullptr;
+    long long began = 0;
+    long long conversionTicks = 0;   // the bands' time with their helpers
+
+    void RowsDone(int done, int total)
+    {
+        rows.store(done, std::memory_order_release);
+        if (start == nullptr || start->Started())
+            return;
+        const long long elapsed = Ticks() - began;
+        if (elapsed * (total - done) / done <= conversionTicks)
+            start->Now();
+    }
+};
+
 // A baseline scan of several components, MCU by MCU, as stb_image walks
-// it, without restart markers. Each row of MCUs done is counted in
-// rowsDone, where one is given, for bands converted as the scan goes.
-bool DecodeInterleavedScan(stbi__jpeg& z, std::atomic<int>* rowsDone)
+// it, without restart markers. Each row of MCUs done is told to progress,
+// where one is given, for bands converted as the scan goes.
+bool DecodeInterleavedScan(stbi__jpeg& z, ScanProgress* progress)
 {
     stbi__jpeg_reset(&z);
     for (int mcuY = 0; mcuY < z.img_mcu_y; ++mcuY) {
@@ -163,8 +198,8 @@ bool DecodeInterleavedScan(stbi__jpeg& z, std::atomic<int>* rowsDone)
                 }
             }
         }
-        if (rowsDone != nullptr)
-            rowsDone->store(mcuY + 1, std::memory_order_release);
+        if (progress != nullptr)
+            progress->RowsDone(mcuY + 1, z.img_mcu_y);
     }
     return true;
 }
@@ -210,9 +245,9 @@ bool OurScan(const stbi__jpeg& z)
     return !z.progressive && z.scan_n > 1 && z.restart_interval == 0;
 }
 
-bool DecodeScan(stbi__jpeg& z, std::atomic<int>* rowsDone)
+bool DecodeScan(stbi__jpeg& z, ScanProgress* progress)
 {
-    if (!(OurScan(z) ? DecodeInterleavedScan(z, rowsDone) : stbi__parse_entropy_coded_data(&z) != 0))
+    if (!(OurScan(z) ? DecodeInterleavedScan(z, progress) : stbi__parse_entropy_coded_data(&z) != 0))
         return false;
     if (z.marker == STBI__MARKER_none) {
         // Zeros after the data, as some cameras write: up to the next marker.
@@ -361,22 +396,26 @@ struct FrameConversion {
     stbi_uc* bgra;
     int bands;
     std::atomic<bool> failed{false};
-    std::atomic<int> rowsDecoded{0};   // rows of MCUs in the planes
-    std::atomic<bool> scanFailed{false};
+    ScanProgress progress;
+    std::atomic<long long> workTicks{0};   // the bands' own, without their waits
 };
 
 // False once the scan has failed: what is left of the frame is not wanted.
 // The scan takes microseconds a row of MCUs: a band that is ahead of it
 // waits without leaving the processor, but lets others in now and then.
-bool WaitForMcuRows(const FrameConversion& conversion, int rows)
+bool WaitForMcuRows(const ScanProgress& progress, int rows, long long& waited)
 {
-    for (unsigned spins = 1; conversion.rowsDecoded.load(std::memory_order_acquire) < rows; ++spins) {
-        if (spins % 1024 == 0)
-            SwitchToThread();
-        else
-            _mm_pause();
+    if (progress.rows.load(std::memory_order_acquire) < rows) {
+        const long long from = Ticks();
+        for (unsigned spins = 1; progress.rows.load(std::memory_order_acquire) < rows; ++spins) {
+            if (spins % 1024 == 0)
+                SwitchToThread();
+            else
+                _mm_pause();
+        }
+        waited += Ticks() - from;
     }
-    return !conversion.scanFailed.load(std::memory_order_acquire);
+    return !progress.failed.load(std::memory_order_acquire);
 }
 
 void ConvertBand(void* context, int band)
@@ -394,6 +433,8 @@ void ConvertBand(void* context, int band)
         conversion.failed = true;
         return;
     }
+    const long long began = Ticks();
+    long long waited = 0;
     ComponentRows components[3] = {{z, 0}, {z, 1}, {z, 2}};
     for (unsigned row = 0; row < first; ++row) {
         for (ComponentRows& component : components)
@@ -402,7 +443,7 @@ void ConvertBand(void* context, int band)
     for (unsigned row = first; row < end; ++row) {
         const int mcuRows = std::max({components[0].McuRowsRead(row), components[1].McuRowsRead(row),
                                       components[2].McuRowsRead(row)});
-        if (!WaitForMcuRows(conversion, mcuRows))
+        if (!WaitForMcuRows(conversion.progress, mcuRows, waited))
             break;
         stbi_uc* samples[3];
         for (int k = 0; k < 3; ++k)
@@ -411,16 +452,45 @@ void ConvertBand(void* context, int band)
                        samples[2], static_cast<int>(width));
     }
     STBI_FREE(lines);
+    conversion.workTicks += Ticks() - began - waited;
 }
 
 // The scan whose rows the bands wait for. However it ends, it ends their
-// wait.
-void DecodeScanForConversion(void* context)
+// wait. Without a conversion timed yet, the bands start with it.
+void DecodeScanForConversion(void* context, BandStart& start)
 {
     FrameConversion& conversion = *static_cast<FrameConversion*>(context);
-    if (!DecodeScan(*conversion.jpeg, &conversion.rowsDecoded))
-        conversion.scanFailed.store(true, std::memory_order_release);
-    conversion.rowsDecoded.store(conversion.jpeg->img_mcu_y, std::memory_order_release);
+    ScanProgress& progress = conversion.progress;
+    const stbi__jpeg& z = *conversion.jpeg;
+    const long long perMegapixel = conversionTicksPerMegapixel.load();
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    // Half as long again as the bands' own time, and a tenth of a
+    // millisecond for the helpers to wake: a late start costs the frame's
+    // time, an early one a helper's, and the bands that follow the scan go
+    // at its pace.
+    progress.start = &start;
+    progress.conversionTicks =
+        3 * perMegapixel * (static_cast<long long>(z.s->img_x) * z.s->img_y / 1000) / 1000 /
+            (2 * std::max(1, start.Helpers())) +
+        frequency.QuadPart / 10000;
+    if (perMegapixel == 0)
+        start.Now();
+    progress.began = Ticks();
+    if (!DecodeScan(*conversion.jpeg, &progress))
+        progress.failed.store(true, std::memory_order_release);
+    progress.rows.store(conversion.jpeg->img_mcu_y, std::memory_order_release);
+}
+
+// What the frame's bands took, without their waits, kept for the next frames.
+void RememberConversionTime(const FrameConversion& conversion)
+{
+    const long long pixels = static_cast<long long>(conversion.jpeg->s->img_x) * conversion.jpeg->s->img_y;
+    if (pixels < 1000)
+        return;
+    const long long sample = conversion.workTicks.load() * 1000 / (pixels / 1000);
+    const long long kept = conversionTicksPerMegapixel.load();
+    conversionTicksPerMegapixel.store(kept == 0 ? sample : (kept * 3 + sample) / 4);
 }
 
 stbi__jpeg* StartJpeg(stbi__context& context, const std::string& encoded)
@@ -482,7 +552,9 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int ban
             conversion.bgra = bgra;
             RunInBandsAlongside(DecodeScanForConversion, &conversion, ConvertBand, &conversion, conversion.bands);
             converted = !conversion.failed;
-            read = !conversion.scanFailed && ReadToScan(*jpeg, scan);
+            read = !conversion.progress.failed && ReadToScan(*jpeg, scan);
+            if (converted && read)
+                RememberConversionTime(conversion);
         }
     }
     while (read && scan) {
@@ -501,7 +573,8 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int ban
         if (bgra != nullptr) {
             conversion.bgra = bgra;
             conversion.failed = false;
-            conversion.rowsDecoded = jpeg->img_mcu_y;
+            conversion.progress.rows = jpeg->img_mcu_y;
+            conversion.workTicks = 0;
             RunInBands(ConvertBand, &conversion, conversion.bands);
             if (conversion.failed) {
                 STBI_FREE(bgra);

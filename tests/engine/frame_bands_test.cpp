@@ -2,7 +2,8 @@
 // returns; shared with the helper threads where the machine has more than
 // one processor; and done alone by a second caller that comes meanwhile.
 // A lead given with them is done by the caller, beside the helpers' bands
-// where there are helpers, before every band where there are none.
+// once it starts them, before every band where there are no helpers or it
+// does not start them.
 #include "engines/devtools/frame_bands.h"
 
 #include <gtest/gtest.h>
@@ -134,9 +135,9 @@ TEST(FrameBands, ASecondCallerMeanwhileDoesItsBandsItself)
     EXPECT_EQ(5, first.runs.load());
 }
 
-// The lead runs until a band has seen it running, and a band waits for the
-// lead to start (a scan and the rows waiting for it, in small): helpers
-// take bands while the caller is still at its lead.
+// The lead starts the bands, then runs until a band has seen it running,
+// and a band waits for the lead to start (a scan and the rows waiting for
+// it, in small): helpers take bands while the caller is still at its lead.
 struct Led {
     DWORD caller = GetCurrentThreadId();
     std::atomic<int> leads{0};
@@ -145,17 +146,20 @@ struct Led {
     std::atomic<int> bandsDone{0};
     std::atomic<int> bandsBeforeLeadEnded{-1};
     std::atomic<bool> bandOnCaller{false};
+    std::atomic<int> helpers{-1};
     std::vector<std::atomic<int>> runs;
     explicit Led(int bands) : runs(bands) {}
 };
 
 constexpr DWORD kLeadWaitMs = 5000;
 
-void LeadUntilABandSeesIt(void* context)
+void LeadUntilABandSeesIt(void* context, BandStart& start)
 {
     Led& led = *static_cast<Led*>(context);
     ++led.leads;
+    led.helpers = start.Helpers();
     led.leadRunning = true;
+    start.Now();
     const DWORD deadline = GetTickCount() + kLeadWaitMs;
     while (!led.bandSawLead && GetTickCount() < deadline)
         Sleep(0);
@@ -184,10 +188,15 @@ void LedBand(void* context, int band)
     ++led.bandsDone;
 }
 
-void LeadThenCount(void* context)
+// A lead that starts no band, or starts them where no helper can take one.
+void LeadThenCount(void* context, BandStart& start)
 {
     Led& led = *static_cast<Led*>(context);
     ++led.leads;
+    led.helpers = start.Helpers();
+    if (start.Helpers() == 0)
+        start.Now();
+    Sleep(20);
     led.bandsBeforeLeadEnded = led.bandsDone.load();
 }
 
@@ -200,17 +209,30 @@ TEST(FrameBands, HelpersTakeBandsWhileTheCallerIsAtItsLead)
         Led led(bands);
         RunInBandsAlongside(LeadUntilABandSeesIt, &led, BandAfterTheLeadStarts, &led, bands);
         EXPECT_EQ(1, led.leads.load());
+        EXPECT_GT(led.helpers.load(), 0);
         EXPECT_TRUE(led.bandSawLead);
         for (int band = 0; band < bands; ++band)
             EXPECT_EQ(1, led.runs[band].load()) << "band " << band;
     }
-    // One band is the caller's own, after its lead: there is no helper to
-    // give it to.
-    Led alone(1);
-    RunInBandsAlongside(LeadThenCount, &alone, LedBand, &alone, 1);
-    EXPECT_EQ(0, alone.bandsBeforeLeadEnded.load());
-    EXPECT_EQ(1, alone.runs[0].load());
-    EXPECT_TRUE(alone.bandOnCaller);
+}
+
+// Not started by the lead, the bands wait for its end, helpers or not; one
+// band alone is the caller's own, there is no helper to give it to.
+TEST(FrameBands, BandsTheLeadDoesNotStartStartWhenItEnds)
+{
+    for (int bands : {1, 2, 8}) {
+        SCOPED_TRACE(std::to_string(bands) + " bands");
+        Led led(bands);
+        RunInBandsAlongside(LeadThenCount, &led, LedBand, &led, bands);
+        EXPECT_EQ(1, led.leads.load());
+        EXPECT_EQ(0, led.bandsBeforeLeadEnded.load());
+        for (int band = 0; band < bands; ++band)
+            EXPECT_EQ(1, led.runs[band].load()) << "band " << band;
+        if (bands == 1) {
+            EXPECT_EQ(0, led.helpers.load());
+            EXPECT_TRUE(led.bandOnCaller);
+        }
+    }
 }
 
 // Without helpers free (another frame holds them), the lead is done before
@@ -222,7 +244,7 @@ DWORD WINAPI SecondCallerWithLead(void*)
     bool once = true;
     for (int band = 0; band < 6; ++band)
         once = once && led.runs[band] == 1;
-    return led.leads == 1 && led.bandsBeforeLeadEnded == 0 && once ? 0 : 1;
+    return led.leads == 1 && led.helpers == 0 && led.bandsBeforeLeadEnded == 0 && once ? 0 : 1;
 }
 
 void StartSecondCallerWithLead(void* context, int band)
