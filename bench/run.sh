@@ -253,6 +253,14 @@ for size in 1200x700 1920x1080; do
     table_row "built-in engine: one frame decoded, $size (ms)" "$(frame_ms $size engine 5)" "$now" \
         "$(frame_ms $size engine 7)" "as it was decoded before" "$before" "$(ratio_of "$now" "$before")" ""
 done
+# "result frame_decode_processor <frame> <processor ms> <wall ms>": the
+# decoder's threads together, against the time the frames took.
+for size in 1200x700 1920x1080; do
+    processor=$(echo "$frames" | awk -v f="page-$size" '$2 == "frame_decode_processor" && $3 == f { print $4 }')
+    wall=$(echo "$frames" | awk -v f="page-$size" '$2 == "frame_decode_processor" && $3 == f { print $5 }')
+    table_row "built-in engine: its processor time, $size (ms)" "" "$processor" "" "the frame's own time" "$wall" \
+        "$(ratio_of "$processor" "$wall")" ""
+done
 
 # --- Memory of open tabs on the built-in engine, a table of its own.
 echo "built-in engine: devtools_tabs_memory, N = $memory_tabs" >&2
