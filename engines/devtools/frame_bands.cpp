@@ -21,6 +21,9 @@ struct Bands {
     int bands = 0;
     int next = 0;
     int done = 0;
+    // The frame's bands may be taken: a helper woken by a count left over
+    // from an earlier frame waits for its lead to start them.
+    bool open = false;
     bool started = false;
     bool ended = false;
     HANDLE wake = nullptr;       // a semaphore: each count wakes one helper
@@ -51,7 +54,7 @@ void RunAlone(BandWork work, void* context, int bands)
 void TakeBands(Bands& state)
 {
     std::unique_lock<std::mutex> hold(state.lock);
-    while (state.work != nullptr && state.next < state.bands) {
+    while (state.work != nullptr && state.open && state.next < state.bands) {
         const int band = state.next++;
         const BandWork work = state.work;
         void* const context = state.context;
@@ -131,8 +134,14 @@ void BandStart::Now()
     if (started_)
         return;
     started_ = true;
-    if (helpers_ > 0)
-        ReleaseSemaphore(static_cast<HANDLE>(wake_), helpers_, nullptr);
+    if (helpers_ == 0)
+        return;
+    Bands& state = TheBands();
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        state.open = true;
+    }
+    ReleaseSemaphore(static_cast<HANDLE>(wake_), helpers_, nullptr);
 }
 
 void RunInBandsAlongside(LeadWork lead, void* leadContext, BandWork work, void* context, int bands)
@@ -151,6 +160,7 @@ void RunInBandsAlongside(LeadWork lead, void* leadContext, BandWork work, void* 
             state.bands = bands;
             state.next = 0;
             state.done = 0;
+            state.open = false;
         }
     }
     if (start.helpers_ == 0) {
@@ -167,6 +177,7 @@ void RunInBandsAlongside(LeadWork lead, void* leadContext, BandWork work, void* 
     std::lock_guard<std::mutex> hold(state.lock);
     state.work = nullptr;
     state.context = nullptr;
+    state.open = false;
 }
 
 void EndBandHelpers()

@@ -196,7 +196,7 @@ void LeadThenCount(void* context, BandStart& start)
     led.helpers = start.Helpers();
     if (start.Helpers() == 0)
         start.Now();
-    Sleep(20);
+    Sleep(5);
     led.bandsBeforeLeadEnded = led.bandsDone.load();
 }
 
@@ -216,12 +216,15 @@ TEST(FrameBands, HelpersTakeBandsWhileTheCallerIsAtItsLead)
     }
 }
 
-// Not started by the lead, the bands wait for its end, helpers or not; one
-// band alone is the caller's own, there is no helper to give it to.
+// Not started by the lead, the bands wait for its end, helpers or not,
+// frame after frame: a helper woken late for the frame before (the caller
+// took every band meanwhile) leaves the next one's bands alone. One band
+// alone is the caller's own, there is no helper to give it to.
 TEST(FrameBands, BandsTheLeadDoesNotStartStartWhenItEnds)
 {
-    for (int bands : {1, 2, 8}) {
-        SCOPED_TRACE(std::to_string(bands) + " bands");
+    for (int frame = 0; frame < 90; ++frame) {
+        const int bands = frame % 3 == 0 ? 1 : frame % 3 == 1 ? 2 : 8;
+        SCOPED_TRACE("frame " + std::to_string(frame) + ", " + std::to_string(bands) + " bands");
         Led led(bands);
         RunInBandsAlongside(LeadThenCount, &led, LedBand, &led, bands);
         EXPECT_EQ(1, led.leads.load());
