@@ -38,11 +38,11 @@ const char kClickPage[] =
 WNDPROC engineProc = nullptr;
 LONG paints = 0;
 
-// The engine paints a new frame as its window takes it, and again on
-// WM_PAINT: both are counted.
+// The engine paints each new frame as its window takes it, told so by
+// kFrameWaiting; a WM_PAINT only paints again the one it has.
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT || message == devtools::kFrameWaiting)
+    if (message == devtools::kFrameWaiting)
         ++paints;
     return CallWindowProcW(engineProc, window, message, wParam, lParam);
 }

@@ -165,6 +165,10 @@ struct ScanProgress {
     BandStart* start = nullptr;
     long long began = 0;
     long long conversionTicks = 0;   // the bands' time with their helpers
+    // Bands asleep until the scan ends, or -1 once it has: a band whose
+    // scan is slower than it should be (its thread held up, its rows
+    // dense) stops waiting busy.
+    std::atomic<int> sleepers{0};
 
     void RowsDone(int done, int total)
     {
@@ -369,8 +373,9 @@ struct ComponentRows {
         }
     }
 
-    // The rows of MCUs that pixel row row reads of this component:
-    // resampling looks one plane row past the nearest.
+    // The rows of MCUs that pixel row row reads of this component: its
+    // resampling reads no plane row past the one after the nearest (one
+    // more than some sampling needs).
     int McuRowsRead(unsigned row) const
     {
         const int planeRow = static_cast<int>(row) / state.vs + 1;
@@ -388,6 +393,9 @@ struct ComponentRows {
     }
 };
 
+// A band waits busy for the scan at most a fifth of a millisecond in all.
+constexpr long long kBusyWaitsPerSecond = 5000;
+
 // A decoded YCbCr frame turned into blue-first pixels, a band of rows at a
 // time. The bands may start while the scan is still being decoded: a row is
 // converted once the rows of MCUs it reads are in the planes.
@@ -400,20 +408,57 @@ struct FrameConversion {
     std::atomic<long long> workTicks{0};   // the bands' own, without their waits
 };
 
+// Woken once for each band that sleeps until its scan ends. One frame at a
+// time has bands that wait for its scan: the one whose bands the helpers
+// take (another frame meanwhile converts after its scan).
+HANDLE ScanEnded()
+{
+    static const HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 0x10000, nullptr);
+    return semaphore;
+}
+
+// The scan is at its end: the bands asleep for it wake, and none sleeps
+// after.
+void EndScan(ScanProgress& progress, int rows)
+{
+    progress.rows.store(rows, std::memory_order_release);
+    const int sleepers = progress.sleepers.exchange(-1);
+    if (sleepers > 0)
+        ReleaseSemaphore(ScanEnded(), sleepers, nullptr);
+}
+
+// Sleeps until the scan ends, unless it has already.
+void SleepUntilScanEnds(ScanProgress& progress)
+{
+    int sleepers = progress.sleepers.load();
+    while (sleepers >= 0 && !progress.sleepers.compare_exchange_weak(sleepers, sleepers + 1)) {
+    }
+    if (sleepers >= 0)
+        WaitForSingleObject(ScanEnded(), INFINITE);
+}
+
 // False once the scan has failed: what is left of the frame is not wanted.
 // The scan takes microseconds a row of MCUs: a band that is ahead of it
-// waits without leaving the processor, but lets others in now and then.
-bool WaitForMcuRows(const ScanProgress& progress, int rows, long long& waited)
+// waits without leaving the processor, letting others in now and then,
+// for at most busyLeft ticks in all; then it sleeps until the scan ends.
+bool WaitForMcuRows(ScanProgress& progress, int rows, long long& waited, long long& busyLeft)
 {
     if (progress.rows.load(std::memory_order_acquire) < rows) {
         const long long from = Ticks();
         for (unsigned spins = 1; progress.rows.load(std::memory_order_acquire) < rows; ++spins) {
-            if (spins % 1024 == 0)
-                SwitchToThread();
-            else
+            if (spins % 1024 != 0) {
                 _mm_pause();
+                continue;
+            }
+            if (Ticks() - from >= busyLeft || ScanEnded() == nullptr) {
+                SleepUntilScanEnds(progress);
+                break;
+            }
+            SwitchToThread();
         }
-        waited += Ticks() - from;
+        const long long wait = Ticks() - from;
+        waited += wait;
+        busyLeft -= std::min(wait, busyLeft);
     }
     return !progress.failed.load(std::memory_order_acquire);
 }
@@ -435,6 +480,9 @@ void ConvertBand(void* context, int band)
     }
     const long long began = Ticks();
     long long waited = 0;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    long long busyLeft = frequency.QuadPart / kBusyWaitsPerSecond;
     ComponentRows components[3] = {{z, 0}, {z, 1}, {z, 2}};
     for (unsigned row = 0; row < first; ++row) {
         for (ComponentRows& component : components)
@@ -443,7 +491,7 @@ void ConvertBand(void* context, int band)
     for (unsigned row = first; row < end; ++row) {
         const int mcuRows = std::max({components[0].McuRowsRead(row), components[1].McuRowsRead(row),
                                       components[2].McuRowsRead(row)});
-        if (!WaitForMcuRows(conversion.progress, mcuRows, waited))
+        if (!WaitForMcuRows(conversion.progress, mcuRows, waited, busyLeft))
             break;
         stbi_uc* samples[3];
         for (int k = 0; k < 3; ++k)
@@ -469,26 +517,31 @@ void DecodeScanForConversion(void* context, BandStart& start)
     // millisecond for the helpers to wake: a late start costs the frame's
     // time, an early one a helper's, and the bands that follow the scan go
     // at its pace.
+    const double megapixels = static_cast<double>(z.s->img_x) * z.s->img_y / 1e6;
     progress.start = &start;
-    progress.conversionTicks =
-        3 * perMegapixel * (static_cast<long long>(z.s->img_x) * z.s->img_y / 1000) / 1000 /
-            (2 * std::max(1, start.Helpers())) +
-        frequency.QuadPart / 10000;
+    progress.conversionTicks = static_cast<long long>(1.5 * perMegapixel * megapixels / std::max(1, start.Helpers())) +
+                               frequency.QuadPart / 10000;
     if (perMegapixel == 0)
         start.Now();
     progress.began = Ticks();
     if (!DecodeScan(*conversion.jpeg, &progress))
         progress.failed.store(true, std::memory_order_release);
-    progress.rows.store(conversion.jpeg->img_mcu_y, std::memory_order_release);
+    EndScan(progress, conversion.jpeg->img_mcu_y);
+    progress.start = nullptr;   // the caller's, gone with its call
 }
 
-// What the frame's bands took, without their waits, kept for the next frames.
+// What the frame's bands took, without their waits, kept for the next
+// frames. A band held up for long (its thread stopped) counts as at most a
+// second a million pixels.
 void RememberConversionTime(const FrameConversion& conversion)
 {
-    const long long pixels = static_cast<long long>(conversion.jpeg->s->img_x) * conversion.jpeg->s->img_y;
-    if (pixels < 1000)
+    const double megapixels = static_cast<double>(conversion.jpeg->s->img_x) * conversion.jpeg->s->img_y / 1e6;
+    if (megapixels < 0.001)
         return;
-    const long long sample = conversion.workTicks.load() * 1000 / (pixels / 1000);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const long long sample = static_cast<long long>(
+        std::min(static_cast<double>(conversion.workTicks.load()) / megapixels, static_cast<double>(frequency.QuadPart)));
     const long long kept = conversionTicksPerMegapixel.load();
     conversionTicksPerMegapixel.store(kept == 0 ? sample : (kept * 3 + sample) / 4);
 }
@@ -592,6 +645,11 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int ban
 }
 
 }  // namespace
+
+void ForgetConversionTime()
+{
+    conversionTicksPerMegapixel.store(0);
+}
 
 void InverseDctBlock(std::uint8_t* out, int stride, short coefficients[64])
 {

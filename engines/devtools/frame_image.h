@@ -36,6 +36,10 @@ bool DecodeFrameImage(const std::string& encoded, FrameImage& image);
 // row): where each band starts shows in no pixel.
 bool DecodeFrameImageInBands(const std::string& encoded, FrameImage& image, int bands);
 
+// Forgets how long converting frames has taken, as at the library's start:
+// the next frame's bands start with its scan rather than near its end.
+void ForgetConversionTime();
+
 // The inverse DCT of one JPEG block of dequantized coefficients into 8 × 8
 // samples, rows stride bytes apart, as frames are decoded: stb_image's,
 // but a block without AC coefficients is filled with its one value at

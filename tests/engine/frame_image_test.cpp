@@ -245,6 +245,75 @@ TEST(FrameImage, JpegFramesComeOutAsStbImageDecodesThem)
     }
 }
 
+// The same page in other colours: of one size, sampling and tables, but
+// other samples in every plane.
+std::vector<std::uint8_t> Recoloured(std::vector<std::uint8_t> rgba)
+{
+    for (std::size_t index = 0; index < rgba.size(); index += 4) {
+        const std::uint8_t red = rgba[index];
+        rgba[index] = static_cast<std::uint8_t>(255 - rgba[index + 1]);
+        rgba[index + 1] = static_cast<std::uint8_t>(rgba[index + 2] / 2 + 40);
+        rgba[index + 2] = red;
+    }
+    return rgba;
+}
+
+// Bands started with the scan read only rows it has decoded: two frames
+// of one size in turn, so that the memory kept from the frame before holds
+// other samples than the rows not decoded yet. At 4:2:0 (quality 80) and
+// 4:4:4 (95), in bands of several sizes.
+TEST(FrameImage, BandsConvertedAsTheScanGoesReadOnlyRowsItHasDecoded)
+{
+    for (int quality : {80, 95}) {
+        const std::vector<std::uint8_t> page = PageLike(1200, 700);
+        const std::string frames[2] = {EncodeJpeg(page, 1200, 700, quality),
+                                       EncodeJpeg(Recoloured(page), 1200, 700, quality)};
+        for (int round = 0; round < 3; ++round) {
+            const int bands = round == 0 ? 2 : round == 1 ? 7 : 16;
+            for (int which = 0; which < 2; ++which) {
+                SCOPED_TRACE("quality " + std::to_string(quality) + ", round " + std::to_string(round) + ", frame " +
+                             std::to_string(which));
+                ForgetConversionTime();
+                FrameImage image;
+                ASSERT_TRUE(DecodeFrameImageInBands(frames[which], image, bands));
+                ExpectAsStbImageDecodes(frames[which], image);
+            }
+        }
+    }
+}
+
+// The bytes from a JPEG's first scan header to its end marker.
+std::string ScanOf(const std::string& jpeg)
+{
+    const std::size_t header = jpeg.find("\xFF\xDA");
+    const std::size_t end = jpeg.rfind("\xFF\xD9");
+    if (header == std::string::npos || end == std::string::npos || end < header)
+        return std::string();
+    return jpeg.substr(header, end - header);
+}
+
+// A frame of two scans, each of the whole picture: the second one's planes
+// are the picture, though the first one's were converted as it went.
+TEST(FrameImage, ASecondScanIsConvertedAgain)
+{
+    const std::vector<std::uint8_t> page = PageLike(333, 201);
+    const std::string first = EncodeJpeg(page, 333, 201, 80);
+    const std::string second = EncodeJpeg(Recoloured(page), 333, 201, 80);
+    const std::string secondScan = ScanOf(second);
+    ASSERT_FALSE(secondScan.empty());
+    std::string twoScans = first;
+    twoScans.insert(twoScans.rfind("\xFF\xD9"), secondScan);
+    for (int bands : {1, 4, 16}) {
+        SCOPED_TRACE(std::to_string(bands) + " bands");
+        ForgetConversionTime();
+        FrameImage image, firstAlone;
+        ASSERT_TRUE(DecodeFrameImageInBands(twoScans, image, bands));
+        ExpectAsStbImageDecodes(twoScans, image);
+        ASSERT_TRUE(DecodeFrameImageInBands(first, firstAlone, bands));
+        EXPECT_NE(PixelAt(firstAlone, 200, 100), PixelAt(image, 200, 100));
+    }
+}
+
 // Where a JPEG's entropy-coded data starts: after the first scan header.
 std::size_t ScanDataStart(const std::string& jpeg)
 {
