@@ -107,6 +107,7 @@ DWORD WINAPI SecondCaller(void*)
 }
 
 struct FirstFrame {
+    LPTHREAD_START_ROUTINE secondCaller = nullptr;
     std::atomic<int> runs{0};
     DWORD secondEnded = WAIT_FAILED;
     DWORD secondCode = 2;
@@ -116,7 +117,7 @@ void StartSecondCaller(void* context, int band)
 {
     FirstFrame& first = *static_cast<FirstFrame*>(context);
     if (band == 0) {
-        HANDLE second = CreateThread(nullptr, 0, SecondCaller, nullptr, 0, nullptr);
+        HANDLE second = CreateThread(nullptr, 0, first.secondCaller, nullptr, 0, nullptr);
         if (second != nullptr) {
             first.secondEnded = WaitForSingleObject(second, 10000);
             GetExitCodeThread(second, &first.secondCode);
@@ -126,14 +127,6 @@ void StartSecondCaller(void* context, int band)
     ++first.runs;
 }
 
-TEST(FrameBands, ASecondCallerMeanwhileDoesItsBandsItself)
-{
-    FirstFrame first;
-    RunInBands(StartSecondCaller, &first, 5);
-    EXPECT_EQ(WAIT_OBJECT_0, first.secondEnded);
-    EXPECT_EQ(0u, first.secondCode);
-    EXPECT_EQ(5, first.runs.load());
-}
 
 // The lead starts the bands, then runs until a band has seen it running,
 // and a band waits for the lead to start (a scan and the rows waiting for
@@ -250,27 +243,19 @@ DWORD WINAPI SecondCallerWithLead(void*)
     return led.leads == 1 && led.helpers == 0 && led.bandsBeforeLeadEnded == 0 && once ? 0 : 1;
 }
 
-void StartSecondCallerWithLead(void* context, int band)
+// A second caller, with or without a lead, that comes while another
+// frame's bands are under way.
+TEST(FrameBands, ASecondCallerMeanwhileDoesItsBandsItself)
 {
-    FirstFrame& first = *static_cast<FirstFrame*>(context);
-    if (band == 0) {
-        HANDLE second = CreateThread(nullptr, 0, SecondCallerWithLead, nullptr, 0, nullptr);
-        if (second != nullptr) {
-            first.secondEnded = WaitForSingleObject(second, 10000);
-            GetExitCodeThread(second, &first.secondCode);
-            CloseHandle(second);
-        }
+    for (LPTHREAD_START_ROUTINE secondCaller : {SecondCaller, SecondCallerWithLead}) {
+        SCOPED_TRACE(secondCaller == SecondCaller ? "without a lead" : "with a lead");
+        FirstFrame first;
+        first.secondCaller = secondCaller;
+        RunInBands(StartSecondCaller, &first, 5);
+        EXPECT_EQ(WAIT_OBJECT_0, first.secondEnded);
+        EXPECT_EQ(0u, first.secondCode);
+        EXPECT_EQ(5, first.runs.load());
     }
-    ++first.runs;
-}
-
-TEST(FrameBands, ALeadWithoutHelpersIsDoneBeforeItsBands)
-{
-    FirstFrame first;
-    RunInBands(StartSecondCallerWithLead, &first, 5);
-    EXPECT_EQ(WAIT_OBJECT_0, first.secondEnded);
-    EXPECT_EQ(0u, first.secondCode);
-    EXPECT_EQ(5, first.runs.load());
 }
 
 }  // namespace
