@@ -440,21 +440,22 @@ void SleepUntilScanEnds(ScanProgress& progress)
 // False once the scan has failed: what is left of the frame is not wanted.
 // The scan takes microseconds a row of MCUs: a band that is ahead of it
 // waits without leaving the processor, letting others in now and then,
-// for at most busyLeft ticks in all; then it sleeps until the scan ends.
+// for at most busyLeft ticks in all; then it sleeps until the scan ends
+// (and goes on waiting busy where there is nothing to sleep on).
 bool WaitForMcuRows(ScanProgress& progress, int rows, long long& waited, long long& busyLeft)
 {
     if (progress.rows.load(std::memory_order_acquire) < rows) {
         const long long from = Ticks();
+        bool slept = false;
         for (unsigned spins = 1; progress.rows.load(std::memory_order_acquire) < rows; ++spins) {
             if (spins % 1024 != 0) {
                 _mm_pause();
-                continue;
-            }
-            if (Ticks() - from >= busyLeft || ScanEnded() == nullptr) {
+            } else if (!slept && ScanEnded() != nullptr && Ticks() - from >= busyLeft) {
                 SleepUntilScanEnds(progress);
-                break;
+                slept = true;
+            } else {
+                SwitchToThread();
             }
-            SwitchToThread();
         }
         const long long wait = Ticks() - from;
         waited += wait;
