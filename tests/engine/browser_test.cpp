@@ -258,9 +258,16 @@ TEST_F(BrowserOnChromium, RedirectRefreshAndWindowOpen)
     EXPECT_TRUE(CaptionBecomes("Opened")) << "caption: " << TextOf(mainWindow);
     EXPECT_TRUE(PumpUntil([&] { return TextOf(addressBox) == server.Address("/opened"); }, kPageDeadlineMs))
         << "address box: " << TextOf(addressBox);
-    // A full load in the new tab gives a second tab time to show up.
-    Go(server.Address("/a"));
-    ASSERT_TRUE(CaptionBecomes("Page A")) << "caption: " << TextOf(mainWindow);
+    // A full load in the new tab gives a second tab time to show up. The new
+    // tab's page may tell its address once more after it was seen, over the
+    // address just set and before GO is taken: GO then loads the page again,
+    // and the address is set again.
+    bool landed = false;
+    for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
+        Go(server.Address("/a"));
+        landed = PumpUntil([&] { return TextOf(mainWindow) == "Page A"; }, 5000);
+    }
+    ASSERT_TRUE(landed) << "caption: " << TextOf(mainWindow) << ", address box: " << TextOf(addressBox);
     EXPECT_EQ(TabCount(), 2);
 }
 
