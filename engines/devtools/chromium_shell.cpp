@@ -111,6 +111,9 @@ bool ShellChromium::Launch()
     return WriteWholeFile(runFolderWindows_ + "\\launch.sh", script) && RunShell(runFolder_ + "/launch.sh");
 }
 
+// How long the pid may come after Chromium has connected.
+constexpr DWORD kPidWaitMs = 2000;
+
 bool ShellChromium::WaitUntilConnected(HANDLE abandon)
 {
     // Our ends are opened once the pipes are there; Chromium's start goes on
@@ -128,8 +131,16 @@ bool ShellChromium::WaitUntilConnected(HANDLE abandon)
                 return false;
             opened = true;
         }
-        if (opened && Has("connected"))
+        if (opened && Has("connected")) {
+            // The script writes Chromium's pid just after starting it, which
+            // can be after Chromium has connected: without it, Stop could not
+            // end a Chromium that no longer reads.
+            for (DWORD waited = 0; pid_ == 0 && waited < kPidWaitMs && IsAlive(); waited += 10) {
+                Sleep(10);
+                pid_ = std::atoi(ReadWholeFile(runFolderWindows_ + "\\pid").c_str());
+            }
             return true;
+        }
         Sleep(10);
     }
     CloseEnds();
