@@ -149,6 +149,16 @@ long long Ticks()
     return now.QuadPart;
 }
 
+long long TicksPerSecond()
+{
+    static const long long frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value);
+        return value.QuadPart;
+    }();
+    return frequency;
+}
+
 // What converting a million pixels has taken one thread over the last
 // frames, in counter ticks: 0 until a frame has been converted. It hardly
 // depends on what the frame shows, where the scan's time does.
@@ -481,9 +491,7 @@ void ConvertBand(void* context, int band)
     }
     const long long began = Ticks();
     long long waited = 0;
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    long long busyLeft = frequency.QuadPart / kBusyWaitsPerSecond;
+    long long busyLeft = TicksPerSecond() / kBusyWaitsPerSecond;
     ComponentRows components[3] = {{z, 0}, {z, 1}, {z, 2}};
     for (unsigned row = 0; row < first; ++row) {
         for (ComponentRows& component : components)
@@ -512,8 +520,6 @@ void DecodeScanForConversion(void* context, BandStart& start)
     ScanProgress& progress = conversion.progress;
     const stbi__jpeg& z = *conversion.jpeg;
     const long long perMegapixel = conversionTicksPerMegapixel.load();
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
     // Half as long again as the bands' own time, and a tenth of a
     // millisecond for the helpers to wake: a late start costs the frame's
     // time, an early one a helper's, and the bands that follow the scan go
@@ -521,7 +527,7 @@ void DecodeScanForConversion(void* context, BandStart& start)
     const double megapixels = static_cast<double>(z.s->img_x) * z.s->img_y / 1e6;
     progress.start = &start;
     progress.conversionTicks = static_cast<long long>(1.5 * perMegapixel * megapixels / std::max(1, start.Helpers())) +
-                               frequency.QuadPart / 10000;
+                               TicksPerSecond() / 10000;
     if (perMegapixel == 0)
         start.Now();
     progress.began = Ticks();
@@ -539,10 +545,8 @@ void RememberConversionTime(const FrameConversion& conversion)
     const double megapixels = static_cast<double>(conversion.jpeg->s->img_x) * conversion.jpeg->s->img_y / 1e6;
     if (megapixels < 0.001)
         return;
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
     const long long sample = static_cast<long long>(
-        std::min(static_cast<double>(conversion.workTicks.load()) / megapixels, static_cast<double>(frequency.QuadPart)));
+        std::min(static_cast<double>(conversion.workTicks.load()) / megapixels, static_cast<double>(TicksPerSecond())));
     const long long kept = conversionTicksPerMegapixel.load();
     conversionTicksPerMegapixel.store(kept == 0 ? sample : (kept * 3 + sample) / 4);
 }
@@ -600,8 +604,9 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int ban
     bool scan = false;
     read = read && ReadToScan(*jpeg, scan);
     bool converted = false;
+    const auto newPixels = [&] { return static_cast<stbi_uc*>(stbi__malloc_mad3(4, context.img_x, context.img_y, 1)); };
     if (read && scan && OurScan(*jpeg) && jpeg->scan_n == 3 && YCbCrSoFar(*jpeg)) {
-        bgra = static_cast<stbi_uc*>(stbi__malloc_mad3(4, context.img_x, context.img_y, 1));
+        bgra = newPixels();
         if (bgra != nullptr) {
             conversion.bgra = bgra;
             RunInBandsAlongside(DecodeScanForConversion, &conversion, ConvertBand, &conversion, conversion.bands);
@@ -623,7 +628,7 @@ stbi_uc* DecodeJpeg(const std::string& encoded, int& width, int& height, int ban
         bgra = nullptr;
     } else if (!converted) {
         if (bgra == nullptr)
-            bgra = static_cast<stbi_uc*>(stbi__malloc_mad3(4, context.img_x, context.img_y, 1));
+            bgra = newPixels();
         if (bgra != nullptr) {
             conversion.bgra = bgra;
             conversion.failed = false;

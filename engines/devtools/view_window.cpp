@@ -238,13 +238,11 @@ LRESULT OnFrameWaiting(View& view)
 {
     if (!TakeNewestFrame(view) || view.notice != ViewNotice::kNone)
         return 0;
-    HDC dc = GetDC(view.window);
-    if (dc == nullptr) {
+    const WindowDC dc(view.window);
+    if (dc.get() == nullptr)
         InvalidateRect(view.window, nullptr, FALSE);
-        return 0;
-    }
-    PaintView(view, dc);
-    ReleaseDC(view.window, dc);
+    else
+        PaintView(view, dc.get());
     return 0;
 }
 
