@@ -15,8 +15,9 @@
 #
 # It uses the build's Wine bench, starting it (and stopping it afterwards)
 # only when it is not already up. BENCH_ENGINE_ROUNDS (BENCH_ROUNDS, 10),
-# BENCH_ENGINE_TAB_ROUNDS (3), BENCH_ENGINE_TABS (20) and BENCH_CLICKS (10)
-# set its rounds.
+# BENCH_ENGINE_TAB_ROUNDS (3), BENCH_ENGINE_TABS (20), BENCH_CLICKS (10)
+# and BENCH_CLICK_SEGMENTS (4: the runs of BENCH_CLICKS clicks each that
+# the browser and Chromium alone take in turn) set its rounds.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${PELITRAVION_BUILD:-$top/build}}" && pwd)
@@ -108,6 +109,41 @@ else
 fi
 big_down
 
+# Clicks, the browser's and Chromium's alone, taken in turn: a click takes
+# milliseconds, and the machine's load can change more than that between
+# the runs above. Each goes first every other time, so that a load that
+# grows or falls weighs on both alike; their samples are pooled.
+click_segments=${BENCH_CLICK_SEGMENTS:-4}
+echo "built-in engine: clicks, the browser and Chromium alone in turn, $click_segments times $engine_clicks" >&2
+click_samples=""
+for segment in $(seq 1 "$click_segments"); do
+    order="browser alone"
+    [ $((segment % 2)) = 0 ] && order="alone browser"
+    for who in $order; do
+        if [ "$who" = browser ]; then
+            taken=$(cd "$devtools" && timeout 180 "$build/wine-run.sh" ./devtools_browser_timer.exe \
+                "builtin=$(wine_path "$work/builtin/Pelitravion.exe")" only=clicks "clicks=$engine_clicks" 2>&1 |
+                tr -d '\r')
+        else
+            taken=$(cd "$devtools" && timeout 180 "$build/wine-run.sh" ./devtools_chromium_alone.exe only=clicks \
+                "clicks=$engine_clicks" ${view:+"view=$view"} "click_size=${view:-1200x700}" 2>&1 | tr -d '\r')
+        fi
+        echo "$taken" | grep '^result' | sed "s/^/  $segment: /" >&2
+        click_samples="$click_samples
+$(echo "$taken" | grep '^sample ')"
+    done
+done
+# A "result" line of the pooled samples of one name; none when there are none.
+pooled() {
+    echo "$click_samples" | awk -v name="$1" '$1 == "sample" && $2 == name { print $3 }' | sort -g |
+        awk -v name="$1" '{ v[NR] = $1; sum += $1 }
+            END { if (NR == 0) exit
+                  middle = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                  printf "result %s %.2f %.2f %.2f %.2f %d\n", name, v[1], middle, v[NR], sum / NR, NR }'
+}
+click_figures="$(pooled click-to-paint)
+$(pooled click-changed-frame)"
+
 # A figure's field from "result NAME min median max mean rounds" lines:
 # 3 min, 4 median, 5 max, 6 mean.
 figure() { echo "$1" | awk -v name="$2" -v field="$3" '$1 == "result" && $2 == name { print $field; exit }'; }
@@ -164,8 +200,8 @@ compare_row "the same, against a client already running" "$browser_figures" laun
     "$alone_figures" launch-first-frame "launch → first frame: " "" ""
 compare_row "GO → page painted" "$browser_figures" go-page-painted \
     "$alone_figures" navigate-first-frame "navigate → first frame: " "" ""
-compare_row "click in a page → changed pixels (mean)" "$browser_figures" click-to-paint \
-    "$alone_figures" click-changed-frame "mouse event → changed frame: " "<=" 1.25 6
+compare_row "click in a page → changed pixels (mean)" "$click_figures" click-to-paint \
+    "$click_figures" click-changed-frame "mouse event → changed frame: " "<=" 1.25 6
 compare_row "frames a second, animated page at 1200×700" "$view_figures" fps-1200x700 \
     "$alone_figures" fps-1200x700 "frames received: " ">=" 0.97
 compare_row "frames a second, 1920×1080 view filling the screen" "$view_figures" fps-1920x1080 \

@@ -42,6 +42,12 @@ inline void AddBenchPages(PageServer& server, int tabs)
                "s.background=s.background=='white'?'black':'white'}</script>");
 }
 
+// The pause before the next click on the click page. Chromium draws on a
+// 60 Hz beat: a pause of whole beats (200 ms is 12) would press at the
+// same point of the beat every time, and a run would measure that point
+// alone. The pauses step through a beat instead.
+inline DWORD PauseAfterClick(int click) { return 200 + static_cast<DWORD>(click * 7 % 17); }
+
 // Screencast frames are JPEG: a colour is near the page's, not equal to it.
 inline bool LooksLike(COLORREF colour, COLORREF wanted)
 {

@@ -4,6 +4,7 @@
 //
 //   devtools_browser_timer.exe probe=PELITRAVION_EXE builtin=PELITRAVION_EXE
 //                              [rounds=N] [tab_rounds=N] [tabs=N] [clicks=N]
+//   devtools_browser_timer.exe builtin=PELITRAVION_EXE only=clicks [clicks=N]
 //
 // probe names the browser beside the probe engine, builtin the one beside
 // the built-in engine, each in a folder of its own. Measured:
@@ -18,7 +19,10 @@
 //   (Pss of its Unix process) with one tab and with all, the difference
 //   over the hidden tabs.
 // Prints "view WxH" (the page's size) and "result <name> <min> <median>
-// <max> <mean> <rounds>" lines, in ms and MiB.
+// <max> <mean> <rounds>" lines, in ms and MiB. With only=clicks it starts
+// one browser, measures its clicks alone and prints each as a "sample
+// click-to-paint <ms>" line too, so that a script can take clicks in turn
+// with the yardstick's while the machine's load changes.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
 #include "bench/devtools/bench_pages.h"
@@ -284,7 +288,7 @@ void MeasureClicks(const Settings& settings, PageServer& server, Browser& browse
             return;
         }
         clicks.Add(NowMs() - start);
-        Sleep(200);
+        Sleep(PauseAfterClick(click));
     }
 }
 
@@ -324,6 +328,24 @@ void MeasureTabs(const Settings& settings, PageServer& server, Browser& browser,
     }
 }
 
+// One browser, warmed up, and its clicks.
+int MeasureClicksAlone(const Settings& settings, PageServer& server)
+{
+    Figures clicks;
+    Browser browser(settings.builtin);
+    if (browser.Start() < 0 || !WarmUp(browser, server, false)) {
+        std::printf("the browser did not start or load its first page\n");
+        return 1;
+    }
+    Settings warmed = settings;
+    ++warmed.clicks;
+    MeasureClicks(warmed, server, browser, clicks);
+    DropWarmUpClick(clicks);
+    PrintSamples("click-to-paint", clicks);
+    PrintResult("click-to-paint", clicks);
+    return clicks.Empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -335,8 +357,10 @@ int main(int argc, char** argv)
     settings.tabRounds = NumberArgument(argc, argv, "tab_rounds", 3);
     settings.tabs = NumberArgument(argc, argv, "tabs", 20);
     settings.clicks = NumberArgument(argc, argv, "clicks", 10);
-    if (settings.probe.empty() || settings.builtin.empty()) {
-        std::fprintf(stderr, "usage: devtools_browser_timer probe=EXE builtin=EXE [rounds=N] [tab_rounds=N] [tabs=N]\n");
+    const bool onlyClicks = Argument(argc, argv, "only", "") == "clicks";
+    if (settings.builtin.empty() || (settings.probe.empty() && !onlyClicks)) {
+        std::fprintf(stderr, "usage: devtools_browser_timer probe=EXE builtin=EXE [rounds=N] [tab_rounds=N] [tabs=N]"
+                             " [clicks=N]\n       devtools_browser_timer builtin=EXE only=clicks [clicks=N]\n");
         return 2;
     }
     PageServer server;
@@ -345,6 +369,8 @@ int main(int argc, char** argv)
         std::printf("no page server\n");
         return 1;
     }
+    if (onlyClicks)
+        return MeasureClicksAlone(settings, server);
 
     Figures probeShown, shown, painted, go, clicks, tabFirst, tabLast, perHiddenTab;
     MeasureLaunches(settings, server, probeShown, shown, painted);

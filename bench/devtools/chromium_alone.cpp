@@ -9,6 +9,7 @@
 //   devtools_chromium_alone.exe [rounds=N] [clicks=N] [tab_rounds=N] [tabs=N]
 //                               [view=WxH] [click_size=WxH] [fps_rounds=N] [fps_sizes=WxH,WxH] [smoke=1]
 //   devtools_chromium_alone.exe launch_once=ADDRESS [view=WxH]
+//   devtools_chromium_alone.exe only=clicks [clicks=N] [view=WxH] [click_size=WxH]
 //
 // Prints "result <name> <min> <median> <max> <mean> <rounds>" lines (ms,
 // or frames a second): launch to Chromium's first answer, launch to the
@@ -20,7 +21,10 @@
 // and frames received a second at each size. Pages are laid out at view
 // (the browser's page size; 1200x700 unless told), the click page at
 // click_size (the engine's bench view, 1200x700). smoke=1 only starts
-// Chromium, loads one page, sees its frame and ends.
+// Chromium, loads one page, sees its frame and ends. only=clicks starts
+// Chromium, measures its clicks alone and prints each as a "sample
+// click-changed-frame <ms>" line too, so that a script can take clicks in
+// turn with the browser's.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
 #include "bench/devtools/bench_pages.h"
@@ -466,7 +470,7 @@ void MeasureClicks(const Settings& settings, PageServer& server, Chromium& chrom
         }
         bright = !bright;
         clicks.Add(seen - start);
-        Sleep(200);
+        Sleep(PauseAfterClick(click));
     }
 }
 
@@ -517,6 +521,27 @@ void MeasureTabs(const Settings& settings, PageServer& server, Chromium& chromiu
     }
 }
 
+// One Chromium, a page of its own, and its clicks.
+int MeasureClicksAlone(const Settings& settings, PageServer& server)
+{
+    Chromium chromium;
+    double readyMs = 0;
+    std::string target, session;
+    if (!chromium.Start(readyMs) || !chromium.NewPage(settings.view, target, session)) {
+        std::printf("Chromium did not start\n");
+        return 1;
+    }
+    Figures clicks;
+    Settings warmed = settings;
+    ++warmed.clicks;
+    MeasureClicks(warmed, server, chromium, session, clicks);
+    DropWarmUpClick(clicks);
+    PrintSamples("click-changed-frame", clicks);
+    PrintResult("click-changed-frame", clicks);
+    chromium.Stop();
+    return clicks.Empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -551,6 +576,8 @@ int main(int argc, char** argv)
         std::printf("no page server\n");
         return 1;
     }
+    if (Argument(argc, argv, "only", "") == "clicks")
+        return MeasureClicksAlone(settings, server);
     if (smoke) {
         Chromium chromium;
         double readyMs = 0;

@@ -41,6 +41,23 @@ inline void PrintResult(const std::string& name, const Figures& figures)
     std::fflush(stdout);
 }
 
+// "sample <name> <value>" for every value, so that a script can pool the
+// rounds of several runs taken in turn with another program's.
+inline void PrintSamples(const std::string& name, const Figures& figures)
+{
+    for (double value : figures.values)
+        std::printf("sample %s %.2f\n", name.c_str(), value);
+    std::fflush(stdout);
+}
+
+// The first click after a start takes 5-13 ms longer, in the browser and
+// in Chromium alone: runs of a few clicks each measure one more and drop it.
+inline void DropWarmUpClick(Figures& clicks)
+{
+    if (!clicks.values.empty())
+        clicks.values.erase(clicks.values.begin());
+}
+
 // The value of "name=value" among the arguments, or fallback.
 inline std::string Argument(int argc, char** argv, const std::string& name, const std::string& fallback)
 {
