@@ -34,6 +34,7 @@ targets=(
     "cdp_events: engines/devtools/cdp_events.cpp engines/devtools/action_script.cpp"
     "clipboard_text: engines/devtools/clipboard_text.cpp engines/devtools/ime_composition.cpp engines/devtools/page_input.cpp"
     "base64: engines/devtools/base64.cpp"
+    "frame_message: engines/devtools/frame_message.cpp"
     "page_text: engines/devtools/json_repair.cpp engines/devtools/title_limit.cpp"
 )
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer

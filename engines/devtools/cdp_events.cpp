@@ -247,4 +247,21 @@ CdpEvent ClassifyMessage(const nlohmann::json& message)
     return event;
 }
 
+CdpEvent ClassifyMessage(nlohmann::json&& message)
+{
+    std::string picture;
+    if (StringField(message, "method") == "Page.screencastFrame") {
+        auto params = message.find("params");
+        if (params != message.end() && params->is_object()) {
+            auto data = params->find("data");
+            if (data != params->end() && data->is_string())
+                picture.swap(data->get_ref<std::string&>());
+        }
+    }
+    CdpEvent event = ClassifyMessage(static_cast<const nlohmann::json&>(message));
+    if (event.kind == CdpEvent::kScreencastFrame)
+        event.text = std::move(picture);
+    return event;
+}
+
 }  // namespace devtools

@@ -66,6 +66,9 @@ struct CdpEvent {
 // Frame events carry the frame id in target: a main frame has its
 // target's id, which is how the caller tells it from a subframe.
 CdpEvent ClassifyMessage(const nlohmann::json& message);
+// The same, a screencast frame's picture moved out of message, not copied:
+// it is up to a megabyte a frame.
+CdpEvent ClassifyMessage(nlohmann::json&& message);
 
 // A main frame reports its address with any fragment apart; an error page
 // reports the address that could not be shown, as the user asked for it.

@@ -1,5 +1,6 @@
 #include "engines/devtools/devtools_client.h"
 
+#include "engines/devtools/frame_message.h"
 #include "engines/devtools/json_repair.h"
 #include "engines/devtools/pipe_messages.h"
 
@@ -97,7 +98,7 @@ void DevToolsClient::ReadUntilClosed()
         if (!GetOverlappedResult(fromChromium_, &read, &count, TRUE) || count == 0)
             break;
         splitter.Feed(chunk.data(), count, messages);
-        for (const std::string& text : messages)
+        for (std::string& text : messages)
             TakeMessage(text);
         messages.clear();
     }
@@ -108,9 +109,11 @@ void DevToolsClient::ReadUntilClosed()
 
 // A page's ill-formed text would make the whole message unreadable: such a
 // message is read again once its text is mended.
-void DevToolsClient::TakeMessage(const std::string& text)
+void DevToolsClient::TakeMessage(std::string& text)
 {
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json message;
+    if (!ReadFrameMessage(text, message))
+        message = nlohmann::json::parse(text, nullptr, false);
     if (message.is_discarded())
         message = nlohmann::json::parse(WellFormedJson(text), nullptr, false);
     if (message.is_discarded())

@@ -22,8 +22,9 @@ namespace devtools {
 
 class DevToolsClient {
 public:
-    // Called on the reader thread for every message that is not an answer.
-    using EventSink = std::function<void(const nlohmann::json& message)>;
+    // Called on the reader thread for every message that is not an answer;
+    // it may take what it keeps out of the message.
+    using EventSink = std::function<void(nlohmann::json& message)>;
     // Called once when the connection is lost other than by Stop: Chromium
     // ended, was killed, or stopped taking commands for good.
     using LostSink = std::function<void()>;
@@ -62,7 +63,8 @@ private:
     static DWORD WINAPI WriterMain(void* self);
     void ReadUntilClosed();
     void WriteUntilStopped();
-    void TakeMessage(const std::string& text);
+    // text may be taken.
+    void TakeMessage(std::string& text);
     void MarkLost(bool tellSink);
     long long SendCommand(const std::string& method, const nlohmann::json& params, const std::string& session,
                           bool wantAnswer, AnswerHandler onAnswer);

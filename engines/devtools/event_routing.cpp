@@ -106,10 +106,10 @@ void ReportTitleAgainLocked(View& view, bool fromStop)
     PostNotesWaitingLocked(view);
 }
 
-void ReceiveEvent(const json& message)
+void ReceiveEvent(json& message)
 {
     Engine& engine = TheEngine();
-    CdpEvent event = ClassifyMessage(message);
+    CdpEvent event = ClassifyMessage(std::move(message));
     switch (event.kind) {
     case CdpEvent::kScreencastFrame:
         ReceiveFrame(event);

@@ -10,7 +10,7 @@
 namespace devtools {
 
 // Called on the reader thread for every message that is not an answer.
-void ReceiveEvent(const nlohmann::json& message);
+void ReceiveEvent(nlohmann::json& message);
 
 // With Engine::lock held: note goes to view, whose window is told once
 // until it takes its notes. A title or an address waits alone: only the

@@ -49,7 +49,7 @@ void DecodePendingFrames(Engine& engine, WebView& last)
             view->framePending = false;
             hidden = view->framesHidden;
         }
-        Frame frame = DecodeFrame(text, !hidden);
+        Frame frame = DecodeFrame(std::move(text), !hidden);
         if (!frame.encoded)
             continue;
         std::lock_guard<std::mutex> hold(engine.lock);
@@ -121,12 +121,16 @@ void LeaveFrameLocked(View& view, std::string text)
         SetEvent(TheEngine().decoderWake);
 }
 
-Frame DecodeFrame(const std::string& text, bool withImage)
+Frame DecodeFrame(std::string text, bool withImage)
 {
     Frame frame;
-    auto encoded = std::make_shared<std::string>();
-    if (!Base64Decode(text, *encoded))
+    if (!Base64DecodeInPlace(text))
         return frame;
+    // The bytes alone are kept for as long as the view stays hidden: at
+    // their size, not in the third more their text took.
+    if (!withImage)
+        text.shrink_to_fit();
+    auto encoded = std::make_shared<std::string>(std::move(text));
     if (withImage) {
         auto image = std::make_shared<FrameImage>();
         if (!DecodeFrameImage(*encoded, *image))

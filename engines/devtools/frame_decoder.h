@@ -18,9 +18,9 @@ void StartFrameDecoder();
 // Base64 data) is the view's newest frame.
 void LeaveFrameLocked(View& view, std::string text);
 
-// A frame's Base64 text decoded: its bytes, and with withImage its picture.
-// Empty when the text is no frame.
-Frame DecodeFrame(const std::string& text, bool withImage);
+// A frame's Base64 text decoded, in the text's own memory: its bytes, and
+// with withImage its picture. Empty when the text is no frame.
+Frame DecodeFrame(std::string text, bool withImage);
 
 // From DllMain on FreeLibrary, after the reader has stopped: the decoder
 // ends its frame and is stopped. At process exit it is gone already.

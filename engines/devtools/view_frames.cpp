@@ -14,6 +14,15 @@ void DecodeKeptBytes(Frame& frame)
         frame.image = std::move(image);
 }
 
+// A hidden view keeps its last frame's bytes alone, for as long as it is
+// hidden: at their size. Decoded in place, a shown frame's bytes sit in the
+// memory their Base64 text took, a third more.
+void KeepBytesAtTheirSize(Frame& frame)
+{
+    if (frame.encoded && frame.encoded->capacity() > frame.encoded->size() + frame.encoded->size() / 8)
+        frame.encoded = std::make_shared<const std::string>(*frame.encoded);
+}
+
 }  // namespace
 
 bool TakeNewestFrame(View& view)
@@ -30,6 +39,7 @@ bool TakeNewestFrame(View& view)
     if (!view.showingFrames) {
         view.shown.encoded = std::move(newest.encoded);
         view.shown.image.reset();
+        KeepBytesAtTheirSize(view.shown);
         return false;
     }
     // Decoded while the window was about to show.
@@ -78,6 +88,7 @@ void HideFrames(View& view)
     if (newest.encoded)
         view.shown.encoded = std::move(newest.encoded);
     view.shown.image.reset();
+    KeepBytesAtTheirSize(view.shown);
     view.showingFrames = false;
 }
 

@@ -12,6 +12,7 @@
 #include "engines/devtools/cursor_shape.h"
 #include "engines/devtools/download_names.h"
 #include "engines/devtools/field_date.h"
+#include "engines/devtools/frame_message.h"
 #include "engines/devtools/ime_composition.h"
 #include "engines/devtools/json_repair.h"
 #include "engines/devtools/note_pacing.h"
@@ -116,6 +117,86 @@ TEST(Base64, RoundTripsAndRefusesWhatCannotBe)
         SCOPED_TRACE(broken);
         std::string decoded;
         EXPECT_FALSE(Base64Decode(broken, decoded));
+    }
+}
+
+// The long groups are decoded apart from the last: every length, and a
+// character out of place anywhere, in a text of many groups.
+TEST(Base64, EveryLengthAndEveryPlaceOfABrokenCharacter)
+{
+    std::string bytes;
+    for (int length = 0; length <= 70; ++length) {
+        SCOPED_TRACE(length);
+        std::string decoded, inPlace = Base64Encode(bytes);
+        EXPECT_TRUE(Base64Decode(inPlace, decoded));
+        EXPECT_EQ(decoded, bytes);
+        EXPECT_TRUE(Base64DecodeInPlace(inPlace));
+        EXPECT_EQ(inPlace, bytes);
+        bytes.push_back(static_cast<char>(length * 97 + 13));
+    }
+    const std::string text = Base64Encode(bytes);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (char broken : {'!', '=', '\0', '\x80', '\xC0', '\xFF'}) {
+            std::string wrong = text;
+            wrong[at] = broken;
+            std::string decoded;
+            // '=' stands only at the end.
+            if (broken == '=' && at + 2 >= text.size() && (at + 1 == text.size() || wrong.back() == '='))
+                continue;
+            SCOPED_TRACE(at);
+            EXPECT_FALSE(Base64Decode(wrong, decoded));
+            EXPECT_TRUE(decoded.empty());
+            EXPECT_FALSE(Base64DecodeInPlace(wrong));
+        }
+    }
+}
+
+// A frame's message is read with its picture set aside, or declined and
+// read whole; either way its reader sees what reading it whole gives.
+TEST(FrameMessage, ReadAsAWholeReadingGivesOrDeclined)
+{
+    const std::string tail =
+        R"(","metadata":{"offsetTop":0,"pageScaleFactor":1,"deviceWidth":1594,"deviceHeight":855,)"
+        R"("timestamp":1.5},"sessionId":1},"sessionId":"E19524"})";
+    const std::string start = R"({"method":"Page.screencastFrame","params":{"data":")";
+    struct Case {
+        std::string text;
+        bool setAside;
+    } const cases[] = {
+        {start + "/9j/4AAQSkZJRgABAQ==" + tail, true},
+        {start + tail, true},
+        {start + std::string(100000, 'A') + tail, true},
+        // An escape is left to the JSON reader.
+        {start + "/9j\\/4AAQ" + tail, false},
+        {start + "\\u0041BCD" + tail, false},
+        // So is what that reader refuses or mends: a byte beyond ASCII, a
+        // raw control character.
+        {start + std::string(40, 'A') + "\x9f" + "QUJD" + tail, false},
+        {start + "QU\tJD" + tail, false},
+        // Another field first, another method, another form.
+        {R"({"method":"Page.screencastFrame","params":{"sessionId":1,"data":"QUJD"},"sessionId":"S"})", false},
+        {R"({"method":"Page.frameNavigated","params":{"data":"QUJD"}})", false},
+        {R"({ "method":"Page.screencastFrame","params":{"data":"QUJD"}})", false},
+        // Cut off, not JSON after the picture, or a second picture.
+        {start + "QUJD", false},
+        {start + "QUJD\",\"metadata\":{", false},
+        {start + "QUJD\",\"data\":\"RUZH\"},\"sessionId\":\"S\"}", false},
+        {start + "QUJD\"}}trailing", false},
+        {"", false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text.substr(0, 120));
+        const nlohmann::json whole = nlohmann::json::parse(row.text, nullptr, false);
+        std::string text = row.text;
+        nlohmann::json message;
+        const bool setAside = ReadFrameMessage(text, message);
+        EXPECT_EQ(setAside, row.setAside);
+        if (setAside) {
+            EXPECT_EQ(message, whole);
+            EXPECT_TRUE(text.empty());
+        } else {
+            EXPECT_EQ(text, row.text);
+        }
     }
 }
 
@@ -281,14 +362,18 @@ TEST(MessageRouting, EachEventOfInterestAndNothingElse)
         SCOPED_TRACE(row.message);
         nlohmann::json message = nlohmann::json::parse(row.message, nullptr, false);
         ASSERT_FALSE(message.is_discarded());
-        CdpEvent event = ClassifyMessage(message);
-        EXPECT_EQ(event.kind, row.kind);
-        if (row.kind == CdpEvent::kIgnored)
-            continue;
-        EXPECT_EQ(event.session, row.session);
-        EXPECT_EQ(event.text, row.text);
-        EXPECT_EQ(event.target, row.target);
-        EXPECT_EQ(event.opener, row.opener);
+        // A message is classified alike whether it is kept or its parts
+        // may be moved out.
+        nlohmann::json moved = message;
+        for (const CdpEvent& event : {ClassifyMessage(message), ClassifyMessage(std::move(moved))}) {
+            EXPECT_EQ(event.kind, row.kind);
+            if (row.kind == CdpEvent::kIgnored)
+                continue;
+            EXPECT_EQ(event.session, row.session);
+            EXPECT_EQ(event.text, row.text);
+            EXPECT_EQ(event.target, row.target);
+            EXPECT_EQ(event.opener, row.opener);
+        }
     }
     EXPECT_EQ(ClassifyMessage(nlohmann::json::parse(R"({"id":7,"result":{}})")).id, 7);
     EXPECT_TRUE(ClassifyMessage(nlohmann::json::parse(
