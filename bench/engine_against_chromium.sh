@@ -128,7 +128,11 @@ for segment in $(seq 1 "$click_segments"); do
             taken=$(cd "$devtools" && timeout 180 "$build/wine-run.sh" ./devtools_chromium_alone.exe only=clicks \
                 "clicks=$engine_clicks" ${view:+"view=$view"} "click_size=${view:-1200x700}" 2>&1 | tr -d '\r')
         fi
-        echo "$taken" | grep '^result' | sed "s/^/  $segment: /" >&2
+        echo "$taken" | grep -v '^sample ' | sed "s/^/  $segment: /" >&2
+        if ! echo "$taken" | grep -q '^sample '; then
+            echo "  $segment: $who took no click" >&2
+            engine_ok=0
+        fi
         click_samples="$click_samples
 $(echo "$taken" | grep '^sample ')"
     done

@@ -174,6 +174,7 @@ struct Settings {
     int tabRounds;
     int tabs;
     int clicks;
+    int warmUpClicks = 0;   // clicks before those measured, not counted
 };
 
 void MeasureLaunches(const Settings& settings, PageServer& server, Figures& probeShown, Figures& shown,
@@ -264,7 +265,7 @@ void MeasureClicks(const Settings& settings, PageServer& server, Browser& browse
         std::printf("click page: not painted\n");
         return;
     }
-    for (int click = 0; click < settings.clicks; ++click) {
+    for (int click = 0; click < settings.warmUpClicks + settings.clicks; ++click) {
         HWND page = VisiblePage(browser.Window());
         RECT area = {};
         GetClientRect(page, &area);
@@ -287,7 +288,8 @@ void MeasureClicks(const Settings& settings, PageServer& server, Browser& browse
             std::printf("click %d: the page did not change\n", click);
             return;
         }
-        clicks.Add(NowMs() - start);
+        if (click >= settings.warmUpClicks)
+            clicks.Add(NowMs() - start);
         Sleep(PauseAfterClick(click));
     }
 }
@@ -337,10 +339,11 @@ int MeasureClicksAlone(const Settings& settings, PageServer& server)
         std::printf("the browser did not start or load its first page\n");
         return 1;
     }
+    // The first click after a start takes 5-13 ms longer, in the browser
+    // and in Chromium alone: a run of a few clicks leaves it out.
     Settings warmed = settings;
-    ++warmed.clicks;
+    warmed.warmUpClicks = 1;
     MeasureClicks(warmed, server, browser, clicks);
-    DropWarmUpClick(clicks);
     PrintSamples("click-to-paint", clicks);
     PrintResult("click-to-paint", clicks);
     return clicks.Empty() ? 1 : 0;

@@ -318,6 +318,7 @@ void Chromium::Decode()
 struct Settings {
     int rounds;
     int clicks;
+    int warmUpClicks = 0;   // clicks before those measured, not counted
     int tabRounds;
     int tabs;
     int fpsRounds;
@@ -453,7 +454,7 @@ void MeasureClicks(const Settings& settings, PageServer& server, Chromium& chrom
         return;
     }
     bool bright = false;
-    for (int click = 0; click < settings.clicks; ++click) {
+    for (int click = 0; click < settings.warmUpClicks + settings.clicks; ++click) {
         Watch watch;
         watch.session = session;
         watch.byBrightness = true;
@@ -469,7 +470,8 @@ void MeasureClicks(const Settings& settings, PageServer& server, Chromium& chrom
             continue;
         }
         bright = !bright;
-        clicks.Add(seen - start);
+        if (click >= settings.warmUpClicks)
+            clicks.Add(seen - start);
         Sleep(PauseAfterClick(click));
     }
 }
@@ -532,10 +534,11 @@ int MeasureClicksAlone(const Settings& settings, PageServer& server)
         return 1;
     }
     Figures clicks;
+    // The first click after a start takes 5-13 ms longer, in the browser
+    // and in Chromium alone: a run of a few clicks leaves it out.
     Settings warmed = settings;
-    ++warmed.clicks;
+    warmed.warmUpClicks = 1;
     MeasureClicks(warmed, server, chromium, session, clicks);
-    DropWarmUpClick(clicks);
     PrintSamples("click-changed-frame", clicks);
     PrintResult("click-changed-frame", clicks);
     chromium.Stop();

@@ -50,14 +50,6 @@ inline void PrintSamples(const std::string& name, const Figures& figures)
     std::fflush(stdout);
 }
 
-// The first click after a start takes 5-13 ms longer, in the browser and
-// in Chromium alone: runs of a few clicks each measure one more and drop it.
-inline void DropWarmUpClick(Figures& clicks)
-{
-    if (!clicks.values.empty())
-        clicks.values.erase(clicks.values.begin());
-}
-
 // The value of "name=value" among the arguments, or fallback.
 inline std::string Argument(int argc, char** argv, const std::string& name, const std::string& fallback)
 {

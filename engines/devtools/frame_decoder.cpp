@@ -127,7 +127,8 @@ Frame DecodeFrame(std::string text, bool withImage)
     if (!Base64DecodeInPlace(text))
         return frame;
     // The bytes alone are kept for as long as the view stays hidden: at
-    // their size, not in the third more their text took.
+    // their size, not in the memory of the message they came in, which
+    // may be twice as big.
     if (!withImage)
         text.shrink_to_fit();
     auto encoded = std::make_shared<std::string>(std::move(text));

@@ -51,16 +51,23 @@ bool ReadFrameMessage(std::string& text, nlohmann::json& message)
     std::string rest;
     rest.reserve(text.size() - (end - start));
     rest.append(text, 0, start).append(text, end, std::string::npos);
-    message = nlohmann::json::parse(rest, nullptr, false);
-    if (message.is_discarded() || !message.is_object())
+    // The JSON reader keeps the last of a name given twice: a second
+    // "params" or "data" anywhere would make the picture not the one the
+    // whole text gives.
+    int names = 0;
+    const auto countNames = [&names](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event == nlohmann::json::parse_event_t::key && (parsed == "params" || parsed == "data"))
+            ++names;
+        return true;
+    };
+    message = nlohmann::json::parse(rest, countNames, false);
+    if (message.is_discarded() || !message.is_object() || names != 2)
         return false;
     auto params = message.find("params");
     if (params == message.end() || !params->is_object())
         return false;
-    // A second "data" later in the parameters would be the one the whole
-    // text gives.
     auto data = params->find("data");
-    if (data == params->end() || !data->is_string() || !data->get_ref<const std::string&>().empty())
+    if (data == params->end() || !data->is_string())
         return false;
     // The picture's text keeps the message's memory: a fresh megabyte
     // would cost a fault a page.

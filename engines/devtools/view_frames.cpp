@@ -16,7 +16,8 @@ void DecodeKeptBytes(Frame& frame)
 
 // A hidden view keeps its last frame's bytes alone, for as long as it is
 // hidden: at their size. Decoded in place, a shown frame's bytes sit in the
-// memory their Base64 text took, a third more.
+// memory of the message they came in: a third more for their Base64 text,
+// up to twice that again where the message was put together from pieces.
 void KeepBytesAtTheirSize(Frame& frame)
 {
     if (frame.encoded && frame.encoded->capacity() > frame.encoded->size() + frame.encoded->size() / 8)

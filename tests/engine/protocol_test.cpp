@@ -182,6 +182,9 @@ TEST(FrameMessage, ReadAsAWholeReadingGivesOrDeclined)
         {start + "QUJD\",\"metadata\":{", false},
         {start + "QUJD\",\"data\":\"RUZH\"},\"sessionId\":\"S\"}", false},
         {start + "QUJD\"}}trailing", false},
+        // The JSON reader keeps the last of a name given twice.
+        {start + "QUJD\",\"data\":\"\"}}", false},
+        {start + "QUJD\"},\"params\":{\"data\":\"\"}}", false},
         {"", false},
     };
     for (const Case& row : cases) {
@@ -197,6 +200,25 @@ TEST(FrameMessage, ReadAsAWholeReadingGivesOrDeclined)
         } else {
             EXPECT_EQ(text, row.text);
         }
+    }
+}
+
+// The picture is scanned sixteen bytes a step: whatever stops the scan is
+// seen wherever it stands against a step, up to the picture's last byte.
+TEST(FrameMessage, WhatEndsThePlainTextIsSeenAtEveryPlace)
+{
+    const std::string start = R"({"method":"Page.screencastFrame","params":{"data":")";
+    for (int length = 0; length <= 40; ++length) {
+        for (char stop : {'\\', '\x01', '\x80', '\xFF'}) {
+            SCOPED_TRACE(length);
+            std::string text = start + std::string(length, 'A') + stop + "A\"}}";
+            nlohmann::json message;
+            EXPECT_FALSE(ReadFrameMessage(text, message));
+        }
+        std::string text = start + std::string(length, 'A') + "\"}}";
+        nlohmann::json message;
+        ASSERT_TRUE(ReadFrameMessage(text, message));
+        EXPECT_EQ(message["params"]["data"], std::string(length, 'A'));
     }
 }
 
