@@ -523,16 +523,23 @@ void MeasureTabs(const Settings& settings, PageServer& server, Chromium& chromiu
     }
 }
 
+// Chromium started with a page at view; false, and said, when it is not.
+bool StartedWithPage(Chromium& chromium, Size view, double& readyMs, std::string& target, std::string& session)
+{
+    if (chromium.Start(readyMs) && chromium.NewPage(view, target, session))
+        return true;
+    std::printf("Chromium did not start\n");
+    return false;
+}
+
 // One Chromium, a page of its own, and its clicks.
 int MeasureClicksAlone(const Settings& settings, PageServer& server)
 {
     Chromium chromium;
     double readyMs = 0;
     std::string target, session;
-    if (!chromium.Start(readyMs) || !chromium.NewPage(settings.view, target, session)) {
-        std::printf("Chromium did not start\n");
+    if (!StartedWithPage(chromium, settings.view, readyMs, target, session))
         return 1;
-    }
     Figures clicks;
     // The first click after a start takes 5-13 ms longer, in the browser
     // and in Chromium alone: a run of a few clicks leaves it out.
@@ -585,10 +592,8 @@ int main(int argc, char** argv)
         Chromium chromium;
         double readyMs = 0;
         std::string target, session;
-        if (!chromium.Start(readyMs) || !chromium.NewPage(settings.view, target, session)) {
-            std::printf("Chromium did not start\n");
+        if (!StartedWithPage(chromium, settings.view, readyMs, target, session))
             return 1;
-        }
         const double start = NowMs();
         const double seen = chromium.Navigated(session, server.Address("/a"), kColourA, start);
         if (seen < 0) {
@@ -611,10 +616,8 @@ int main(int argc, char** argv)
     Chromium chromium;
     double readyMs = 0;
     std::string target, session;
-    if (!chromium.Start(readyMs) || !chromium.NewPage(settings.view, target, session)) {
-        std::printf("Chromium did not start\n");
+    if (!StartedWithPage(chromium, settings.view, readyMs, target, session))
         return 1;
-    }
     MeasureNavigations(settings, server, chromium, session, navigate);
     PrintResult("navigate-first-frame", navigate);
     MeasureClicks(settings, server, chromium, session, clicks);
