@@ -16,8 +16,9 @@
 # It uses the build's Wine bench, starting it (and stopping it afterwards)
 # only when it is not already up. BENCH_ENGINE_ROUNDS (BENCH_ROUNDS, 10),
 # BENCH_ENGINE_TAB_ROUNDS (3), BENCH_ENGINE_TABS (20), BENCH_CLICKS (10)
-# and BENCH_CLICK_SEGMENTS (4: the runs of BENCH_CLICKS clicks each that
-# the browser and Chromium alone take in turn) set its rounds.
+# and BENCH_TURN_SEGMENTS (4: the runs of launches and of clicks that the
+# browser and Chromium alone take in turn, the rounds spread over them and
+# BENCH_CLICKS clicks each) set its rounds.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${PELITRAVION_BUILD:-$top/build}}" && pwd)
@@ -109,44 +110,54 @@ else
 fi
 big_down
 
-# Clicks, the browser's and Chromium's alone, taken in turn: a click takes
-# milliseconds, and the machine's load can change more than that between
-# the runs above. Each goes first every other time, so that a load that
-# grows or falls weighs on both alike; their samples are pooled.
-click_segments=${BENCH_CLICK_SEGMENTS:-4}
-echo "built-in engine: clicks, the browser and Chromium alone in turn, $click_segments times $engine_clicks" >&2
-click_samples=""
-for segment in $(seq 1 "$click_segments"); do
-    order="browser alone"
-    [ $((segment % 2)) = 0 ] && order="alone browser"
-    for who in $order; do
-        if [ "$who" = browser ]; then
-            taken=$(cd "$devtools" && timeout 180 "$build/wine-run.sh" ./devtools_browser_timer.exe \
-                "builtin=$(wine_path "$work/builtin/Pelitravion.exe")" only=clicks "clicks=$engine_clicks" 2>&1 |
-                tr -d '\r')
-        else
-            taken=$(cd "$devtools" && timeout 180 "$build/wine-run.sh" ./devtools_chromium_alone.exe only=clicks \
-                "clicks=$engine_clicks" ${view:+"view=$view"} "click_size=${view:-1200x700}" 2>&1 | tr -d '\r')
-        fi
-        echo "$taken" | grep -v '^sample ' | sed "s/^/  $segment: /" >&2
-        if ! echo "$taken" | grep -q '^sample '; then
-            echo "  $segment: $who took no click" >&2
-            engine_ok=0
-        fi
-        click_samples="$click_samples
+# Clicks and launches, the browser's and Chromium's alone, taken in turn: a
+# click takes milliseconds, and the machine's load can change more than
+# that between the runs above. Each goes first every other time, so that a
+# load that grows or falls weighs on both alike; their samples are pooled.
+turn_segments=${BENCH_TURN_SEGMENTS:-4}
+turn_rounds=$(((engine_rounds + turn_segments - 1) / turn_segments))
+turn_samples=""
+# Both programs in turn, turn_segments times, with only=KIND; their samples
+# join turn_samples.
+take_in_turn() {
+    local kind=$1 segment who order taken
+    for segment in $(seq 1 "$turn_segments"); do
+        order="browser alone"
+        [ $((segment % 2)) = 0 ] && order="alone browser"
+        for who in $order; do
+            if [ "$who" = browser ]; then
+                taken=$(cd "$devtools" && timeout 300 "$build/wine-run.sh" ./devtools_browser_timer.exe \
+                    "probe=$program" "builtin=$(wine_path "$work/builtin/Pelitravion.exe")" "only=$kind" \
+                    "clicks=$engine_clicks" "rounds=$turn_rounds" 2>&1 | tr -d '\r')
+            else
+                taken=$(cd "$devtools" && timeout 300 "$build/wine-run.sh" ./devtools_chromium_alone.exe "only=$kind" \
+                    "clicks=$engine_clicks" "rounds=$turn_rounds" ${view:+"view=$view"} "click_size=${view:-1200x700}" \
+                    2>&1 | tr -d '\r')
+            fi
+            echo "$taken" | grep -v '^sample ' | sed "s/^/  $kind $segment: /" >&2
+            if ! echo "$taken" | grep -q '^sample '; then
+                echo "  $kind $segment: $who took none" >&2
+                engine_ok=0
+            fi
+            turn_samples="$turn_samples
 $(echo "$taken" | grep '^sample ')"
+        done
     done
-done
+}
+echo "built-in engine: launches, the browser and Chromium alone in turn, $turn_segments times $turn_rounds" >&2
+take_in_turn launches
+echo "built-in engine: clicks, the browser and Chromium alone in turn, $turn_segments times $engine_clicks" >&2
+take_in_turn clicks
 # A "result" line of the pooled samples of one name; none when there are none.
 pooled() {
-    echo "$click_samples" | awk -v name="$1" '$1 == "sample" && $2 == name { print $3 }' | sort -g |
+    echo "$turn_samples" | awk -v name="$1" '$1 == "sample" && $2 == name { print $3 }' | sort -g |
         awk -v name="$1" '{ v[NR] = $1; sum += $1 }
             END { if (NR == 0) exit
                   middle = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
                   printf "result %s %.2f %.2f %.2f %.2f %d\n", name, v[1], middle, v[NR], sum / NR, NR }'
 }
-click_figures="$(pooled click-to-paint)
-$(pooled click-changed-frame)"
+turn_figures=$(for name in probe-window-shown window-shown launch-page-painted launch-first-frame \
+    client-launch-first-frame click-to-paint click-changed-frame; do pooled "$name"; done)
 
 # A figure's field from "result NAME min median max mean rounds" lines:
 # 3 min, 4 median, 5 max, 6 mean.
@@ -196,16 +207,16 @@ echo
 engine_row "what a user waits for" "Pelitravion" "yardstick" "ratio" "goal"
 engine_row "$(printf -- "-%.0s" {1..52})" "$(printf -- "-%.0s" {1..24})" "$(printf -- "-%.0s" {1..52})" "-----" \
     "$(printf -- "-%.0s" {1..13})"
-compare_row "launch → main window visible" "$browser_figures" window-shown \
-    "$browser_figures" probe-window-shown "probe engine: " "<=" 1.15
-compare_row "launch → first page painted (address typed at once)" "$browser_figures" launch-page-painted \
-    "$alone_figures" client-launch-first-frame "client program → first frame: " "<=" 1.2
-compare_row "the same, against a client already running" "$browser_figures" launch-page-painted \
-    "$alone_figures" launch-first-frame "launch → first frame: " "" ""
+compare_row "launch → main window visible" "$turn_figures" window-shown \
+    "$turn_figures" probe-window-shown "probe engine: " "<=" 1.15
+compare_row "launch → first page painted (address typed at once)" "$turn_figures" launch-page-painted \
+    "$turn_figures" client-launch-first-frame "client program → first frame: " "<=" 1.2
+compare_row "the same, against a client already running" "$turn_figures" launch-page-painted \
+    "$turn_figures" launch-first-frame "launch → first frame: " "" ""
 compare_row "GO → page painted" "$browser_figures" go-page-painted \
     "$alone_figures" navigate-first-frame "navigate → first frame: " "" ""
-compare_row "click in a page → changed pixels (mean)" "$click_figures" click-to-paint \
-    "$click_figures" click-changed-frame "mouse event → changed frame: " "<=" 1.25 6
+compare_row "click in a page → changed pixels (mean)" "$turn_figures" click-to-paint \
+    "$turn_figures" click-changed-frame "mouse event → changed frame: " "<=" 1.25 6
 compare_row "frames a second, animated page at 1200×700" "$view_figures" fps-1200x700 \
     "$alone_figures" fps-1200x700 "frames received: " ">=" 0.97
 compare_row "frames a second, 1920×1080 view filling the screen" "$view_figures" fps-1920x1080 \

@@ -5,6 +5,7 @@
 //   devtools_browser_timer.exe probe=PELITRAVION_EXE builtin=PELITRAVION_EXE
 //                              [rounds=N] [tab_rounds=N] [tabs=N] [clicks=N]
 //   devtools_browser_timer.exe builtin=PELITRAVION_EXE only=clicks [clicks=N]
+//   devtools_browser_timer.exe probe=PELITRAVION_EXE builtin=PELITRAVION_EXE only=launches [rounds=N]
 //
 // probe names the browser beside the probe engine, builtin the one beside
 // the built-in engine, each in a folder of its own. Measured:
@@ -22,7 +23,8 @@
 // <max> <mean> <rounds>" lines, in ms and MiB. With only=clicks it starts
 // one browser, measures its clicks alone and prints each as a "sample
 // click-to-paint <ms>" line too, so that a script can take clicks in turn
-// with the yardstick's while the machine's load changes.
+// with the yardstick's while the machine's load changes; only=launches
+// does the same with the launches.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
 #include "bench/devtools/bench_pages.h"
@@ -330,6 +332,17 @@ void MeasureTabs(const Settings& settings, PageServer& server, Browser& browser,
     }
 }
 
+// The launches alone, each figure's samples printed.
+int MeasureLaunchesAlone(const Settings& settings, PageServer& server)
+{
+    Figures probeShown, shown, painted;
+    MeasureLaunches(settings, server, probeShown, shown, painted);
+    PrintSamples("probe-window-shown", probeShown);
+    PrintSamples("window-shown", shown);
+    PrintSamples("launch-page-painted", painted);
+    return painted.Empty() ? 1 : 0;
+}
+
 // One browser, warmed up, and its clicks.
 int MeasureClicksAlone(const Settings& settings, PageServer& server)
 {
@@ -360,10 +373,11 @@ int main(int argc, char** argv)
     settings.tabRounds = NumberArgument(argc, argv, "tab_rounds", 3);
     settings.tabs = NumberArgument(argc, argv, "tabs", 20);
     settings.clicks = NumberArgument(argc, argv, "clicks", 10);
-    const bool onlyClicks = Argument(argc, argv, "only", "") == "clicks";
-    if (settings.builtin.empty() || (settings.probe.empty() && !onlyClicks)) {
+    const std::string only = Argument(argc, argv, "only", "");
+    if (settings.builtin.empty() || (settings.probe.empty() && only != "clicks")) {
         std::fprintf(stderr, "usage: devtools_browser_timer probe=EXE builtin=EXE [rounds=N] [tab_rounds=N] [tabs=N]"
-                             " [clicks=N]\n       devtools_browser_timer builtin=EXE only=clicks [clicks=N]\n");
+                             " [clicks=N] [only=launches]\n"
+                             "       devtools_browser_timer builtin=EXE only=clicks [clicks=N]\n");
         return 2;
     }
     PageServer server;
@@ -372,8 +386,10 @@ int main(int argc, char** argv)
         std::printf("no page server\n");
         return 1;
     }
-    if (onlyClicks)
+    if (only == "clicks")
         return MeasureClicksAlone(settings, server);
+    if (only == "launches")
+        return MeasureLaunchesAlone(settings, server);
 
     Figures probeShown, shown, painted, go, clicks, tabFirst, tabLast, perHiddenTab;
     MeasureLaunches(settings, server, probeShown, shown, painted);

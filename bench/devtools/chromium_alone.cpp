@@ -10,6 +10,7 @@
 //                               [view=WxH] [click_size=WxH] [fps_rounds=N] [fps_sizes=WxH,WxH] [smoke=1]
 //   devtools_chromium_alone.exe launch_once=ADDRESS [view=WxH]
 //   devtools_chromium_alone.exe only=clicks [clicks=N] [view=WxH] [click_size=WxH]
+//   devtools_chromium_alone.exe only=launches [rounds=N] [view=WxH]
 //
 // Prints "result <name> <min> <median> <max> <mean> <rounds>" lines (ms,
 // or frames a second): launch to Chromium's first answer, launch to the
@@ -24,7 +25,8 @@
 // Chromium, loads one page, sees its frame and ends. only=clicks starts
 // Chromium, measures its clicks alone and prints each as a "sample
 // click-changed-frame <ms>" line too, so that a script can take clicks in
-// turn with the browser's.
+// turn with the browser's; only=launches does the same with the launches,
+// from a client already running and from a client program's start.
 #include "tests/engine/support/page_server.h"   // winsock2.h before windows.h
 #include "bench/bench_process.h"
 #include "bench/devtools/bench_pages.h"
@@ -523,6 +525,17 @@ void MeasureTabs(const Settings& settings, PageServer& server, Chromium& chromiu
     }
 }
 
+// The launches alone, each figure's samples printed.
+int MeasureLaunchesAlone(const Settings& settings, PageServer& server)
+{
+    Figures ready, firstFrame, clientFirstFrame;
+    MeasureLaunches(settings, server, ready, firstFrame);
+    MeasureClientLaunches(settings, server, clientFirstFrame);
+    PrintSamples("launch-first-frame", firstFrame);
+    PrintSamples("client-launch-first-frame", clientFirstFrame);
+    return clientFirstFrame.Empty() ? 1 : 0;
+}
+
 // Chromium started with a page at view; false, and said, when it is not.
 bool StartedWithPage(Chromium& chromium, Size view, double& readyMs, std::string& target, std::string& session)
 {
@@ -586,8 +599,11 @@ int main(int argc, char** argv)
         std::printf("no page server\n");
         return 1;
     }
-    if (Argument(argc, argv, "only", "") == "clicks")
+    const std::string only = Argument(argc, argv, "only", "");
+    if (only == "clicks")
         return MeasureClicksAlone(settings, server);
+    if (only == "launches")
+        return MeasureLaunchesAlone(settings, server);
     if (smoke) {
         Chromium chromium;
         double readyMs = 0;
